@@ -1,0 +1,44 @@
+// The global variables through which procedures hand work to each other, and
+// SETMEMMSG.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "services/fixed_string.h"
+
+namespace kel::data {
+
+// What a called form or table is to do (1 add, 2 change, 3 delete, 4 pick,
+// 5 inquire); 0 on return when it did it.
+extern int16_t ACTION_CODE;
+extern Str<30> MESSAGE_TEXT;
+extern Str<8> SELECT_MODE;
+// "<F2> = Installation Update" or blank, on the software and system/user forms.
+extern Str<26> HINT_TEXT;
+
+extern Str<30> REPORT_DEVICE;
+extern Str<41> REPORT_TITLE;
+extern int16_t REPORT_PAGE;
+extern int16_t REPORT_LINE;
+
+extern Str<30> LIMIT_CAPTION;
+extern Str<8> LIMIT_FROM;
+extern Str<8> LIMIT_TO;
+
+// SETMEMMSG: MESSAGE_TEXT from ACTION_CODE.
+void SETMEMMSG();
+
+// STATUS_SCREEN: the one-line window of row 25 (80 columns, black on grey), which
+// saves nothing under it, and its STATUS_TEXT.
+void open_status_screen();
+void close_status_screen();
+bool status_screen_open();
+// Sets STATUS_TEXT (cut or padded to 80) and shows it if the window is open.
+void set_status_text(std::string_view text);
+std::string_view status_text();
+
+// Every global back to blank or zero (tests).
+void reset_globals();
+
+}  // namespace kel::data

@@ -1,0 +1,44 @@
+// The one error state of the file services. Every operation of an indexed file, a
+// sequential file or a memory table sets it: code 0 and a blank text on success,
+// otherwise the code and its text. Callers test it right after the operation.
+#pragma once
+
+#include <string>
+
+namespace kel::records {
+
+// Codes the program tests or produces by name.
+enum ErrorCode : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kAccessDenied = 5,
+  kEntryNotFound = 30,
+  kEntryNotAvailable = 31,
+  kFileLocked = 32,
+  kRecordNotAvailable = 33,
+  kEndOfFile = 34,
+  kRecordNotFound = 35,
+  kInvalidDataFile = 36,
+  kFileNotOpen = 37,
+  kInvalidKeyFile = 38,
+  kDuplicateKey = 40,
+  kInvalidFilename = 45,
+  kKeysMustBeRebuilt = 46,
+  kInvalidRecordDeclaration = 47,
+  kFileAlreadyOpen = 51,
+  kSharingViolation = 64,
+  kReadOnly = 67,
+};
+
+// ERRORCODE: code of the last file operation, 0 when it succeeded.
+int errorcode();
+// ERROR: text of the last file operation's error, empty when it succeeded.
+const std::string& error();
+// The text of any code: the table of error texts; "UNKNOWN ERROR" from 73 up.
+std::string error_text(int code);
+
+// Used by the services: set the state after an operation.
+void set_error(int code);
+void clear_error();
+
+}  // namespace kel::records

@@ -1,0 +1,156 @@
+// Indexed record files. Each data file is one SQLite database holding fixed-layout
+// records; the program sees only record images in a buffer, record numbers and the
+// key orders of the layout. Every operation sets the error state (error_state.h);
+// nothing throws.
+//
+// Positions and the sequential order
+//   An order is a key of the layout or the record-number order (set_file). An entry
+//   of an order is (key value, record number); the key value is the upper-cased,
+//   blank-padded components laid end to end, compared byte by byte. Within equal
+//   key values (indexes allow them) entries go by record number.
+//   The position is one of:
+//     START      after set(key) or set_file(): NEXT reads the first entry, PREVIOUS
+//                the last.
+//     AT e       after set_value / set_value_pointer: NEXT reads the first entry >= e,
+//                PREVIOUS the last entry <= e. So both read e itself when it exists;
+//                set_value alone means e = (buffer's value, 0) for NEXT and
+//                (buffer's value, +infinity) for PREVIOUS.
+//     AFTER e    after NEXT or PREVIOUS read entry e: NEXT reads the first entry > e,
+//                PREVIOUS the last entry < e. e is the key value as it was read, so a
+//                PUT that moves the record elsewhere in the order does not move the
+//                position: a loop "NEXT; PUT with a changed key" visits every record
+//                exactly once.
+//     BEFORE_FIRST after skip() ran off the start: NEXT reads the first entry.
+//   eof() and bof() look ahead: eof() is true when NEXT would find no entry from
+//   the position, bof() when PREVIOUS would find none (both true on an empty file).
+//   NEXT or PREVIOUS that finds nothing gives 33 and changes neither the buffer nor
+//   the position.
+//   skip(n) moves as n NEXTs (n > 0) or -n PREVIOUSes (n < 0) would, without reading
+//   into the buffer; running off an end leaves START-like positions (BEFORE_FIRST,
+//   or AFTER the last entry).
+//
+// The current record
+//   The record last read by get, get_by_number, next or previous, or last added.
+//   put() and erase() act on it; pointer() gives its number (0 when there is none).
+//   A failed get or get_by_number leaves no current record (so get_by_number(0) is
+//   the way to say "no current record"); erase() leaves none. Reading by number or
+//   by key does not move the sequential position.
+//
+// Writes
+//   add, put and erase are each one SQLite transaction, durable when they return.
+//   A unique key that would get a second entry with the same value gives 40 and
+//   nothing is written. A write that meets another process's lock waits a short
+//   while, then fails with 32 ("FILE IS ALREADY LOCKED").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kel::records {
+
+enum class FieldType { String, Short, Long };
+
+struct FieldSpec {
+  std::string_view name;  // "NICKNAME"
+  FieldType type;
+  size_t offset;
+  size_t length;  // bytes: n for STRING(n), 2 for SHORT, 4 for LONG
+};
+
+struct KeySpec {
+  std::string_view name;         // "BY_NICKNAME"
+  bool unique;                   // key (duplicates refused) or index (allowed)
+  std::vector<int> components;   // indexes into Layout::fields, in key order
+};
+
+struct Layout {
+  std::string_view prefix;     // "REG"
+  std::string_view file_name;  // "SWREG010.DAT"
+  size_t record_length;
+  std::vector<FieldSpec> fields;
+  std::vector<KeySpec> keys;
+};
+
+// A key of a layout, by its index in Layout::keys.
+using KeyId = int;
+// The record-number order, for set_file-like uses where a KeyId is expected.
+constexpr KeyId kRecordOrder = -1;
+
+class IndexedFile {
+ public:
+  // `buffer` is the file's record buffer (record_length bytes), owned by the caller
+  // and shared with the rest of the program. `path` defaults to layout.file_name
+  // in the current directory.
+  IndexedFile(const Layout& layout, void* buffer, std::string path = "");
+  ~IndexedFile();
+  IndexedFile(const IndexedFile&) = delete;
+  IndexedFile& operator=(const IndexedFile&) = delete;
+
+  const Layout& layout() const;
+  bool is_open() const;
+
+  // OPEN: read/write, shared. 2 no file; 36 not a data file of this program (empty
+  // file, text, another program's database); 47 another record layout; 46 a key
+  // missing or damaged (the file is open, only build() may be used on it);
+  // 67 only read-only access (the file is not left open); 51 already open.
+  void open();
+  // CREATE: a new empty file with its keys, left open (an existing file is replaced).
+  void create();
+  // BUILD: rebuild every key and index from the records (the file is open after it);
+  // 40 if a unique key finds two records with one value (that key is left absent).
+  void build();
+  // BUILD of one key or index.
+  void build(KeyId key);
+  void close();
+  // REMOVE: erase the file (and SQLite's side files) from disk; 51 if it is open.
+  static void remove(const std::string& path);
+
+  // GET by key: the record whose key value equals the buffer's; 35 and the buffer
+  // unchanged when there is none.
+  void get(KeyId key);
+  // GET by record number; 35 for 0 or a number that does not exist.
+  void get_by_number(int64_t n);
+
+  void set(KeyId key);                                 // SET(key)
+  void set_value(KeyId key);                           // SET(key, key)
+  void set_value_pointer(KeyId key, int64_t n);        // SET(key, key, n)
+  void set_file();                                     // SET(file)
+  void next();
+  void previous();
+  bool eof();
+  bool bof();
+  void skip(int64_t n);
+
+  void add();
+  void put();
+  void erase();  // DELETE
+  // DUPLICATE(key): another record than the current one holds the buffer's value of
+  // this unique key.
+  bool duplicate(KeyId key);
+  // DUPLICATE(file): as above for any unique key of the file.
+  bool duplicate();
+
+  int64_t records();  // O(1)
+  int64_t pointer() const;
+
+  // CLEAR of the buffer: strings blank and numbers 0 (sign 0); sign 1 the highest
+  // values (strings 0xFF bytes, numbers their maximum), sign -1 the lowest (strings
+  // 0x00 bytes, numbers their minimum).
+  void clear(int sign = 0);
+  // CACHE: speed only; changes no result.
+  void cache(KeyId key, double fraction);
+
+  // The key value of the buffer for `key` (upper-cased, padded, components laid end
+  // to end), as it is compared.
+  std::string key_value(KeyId key) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kel::records
