@@ -1,0 +1,2 @@
+// Placeholder root procedure until the shell lands.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+#include "services/screen/grid.h"
+// placeholder until the screen services land
