@@ -70,7 +70,7 @@ std::optional<int32_t> parse_mmddyy(std::string_view text) {
   while (b < e && text[b] == ' ') ++b;
   while (e > b && text[e - 1] == ' ') --e;
   text = text.substr(b, e - b);
-  if (text.empty()) return 0;
+  if (text.find_first_not_of(" /") == std::string_view::npos) return 0;  // an empty picture
   int parts[3] = {0, 0, 0};
   int digits[3] = {0, 0, 0};
   int k = 0;
