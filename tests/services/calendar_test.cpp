@@ -23,7 +23,9 @@ TEST(Calendar, FixedPointsOfTheDayNumbers) {
     EXPECT_EQ(back.year, c.date.year);
     EXPECT_EQ(back.month, c.date.month);
     EXPECT_EQ(back.day, c.date.day);
-    if (c.day != 0) EXPECT_EQ(day_number(c.date), c.day);
+    if (c.day != 0) {
+      EXPECT_EQ(day_number(c.date), c.day);
+    }
   }
 }
 
