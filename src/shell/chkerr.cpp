@@ -1,7 +1,81 @@
 #include "shell/chkerr.h"
 
-namespace kel::shell {
+#include <string>
+#include <vector>
 
-void CHKERR(std::string_view) {}  // placeholder until the error check lands
+#include "services/fixed_string.h"
+#include "services/program.h"
+#include "services/records/error_state.h"
+#include "services/screen/fields.h"
+#include "services/screen/keyboard.h"
+#include "shell/error_log.h"
+
+namespace kel::shell {
+namespace {
+
+using screen::Attr;
+
+constexpr Attr kBoxColour = 0x4F;     // white on red
+constexpr Attr kFrameColour = 0x4B;   // light cyan on red
+constexpr Attr kBannerColour = 0x4E;  // yellow on red
+constexpr size_t kSavedTextWidth = 32;
+constexpr size_t kLocationWidth = 40;
+constexpr int kBeeps = 3;
+
+// The banner, one glyph per letter: '#' a full block, '^' an upper half block.
+constexpr const char* kGlyphs[][5] = {
+    {"########", "##      ", "########", "      ##", "########"},  // S
+    {"########", "   ##   ", "   ##   ", "   ##   ", "   ##   "},  // T
+    {"########", "##    ##", "##    ##", "##    ##", "########"},  // O
+    {"########", "##    ##", "########", "##      ", "##      "},  // P
+    {"###", "###", "###", "   ", "^^^"},                              // !
+};
+constexpr int kBannerRow = 3;
+constexpr int kBannerCol = 10;
+constexpr int kGlyphGap = 2;
+
+std::string banner_row(int row) {
+  std::string out;
+  for (const auto& glyph : kGlyphs) {
+    if (!out.empty()) out.append(kGlyphGap, ' ');
+    for (const char* c = glyph[row]; *c; ++c)
+      out += *c == '#' ? '\xDB' : *c == '^' ? '\xDF' : ' ';
+  }
+  return out;
+}
+
+screen::ScreenDef error_box(std::string_view text, std::string_view location) {
+  screen::ScreenDef def{4, 11, 19, 60, kBoxColour, false, {}, {}};
+  def.items.push_back(screen::Box{1, 1, 19, 60, kFrameColour, screen::BoxStyle::Double});
+  for (int r = 0; r < 5; ++r)
+    def.items.push_back(screen::Text{kBannerRow + r, kBannerCol, banner_row(r), kBannerColour});
+  def.items.push_back(
+      screen::Text{10, 7, "An unexpected error has occurred.  Write down the", kBoxColour});
+  def.items.push_back(
+      screen::Text{11, 8, "information contained in the box below and call", kBoxColour});
+  def.items.push_back(
+      screen::Text{12, 6, "the support telephone number listed in your manual.", kBoxColour});
+  def.items.push_back(screen::Box{13, 9, 4, 44, kBoxColour});
+  def.items.push_back(screen::Text{14, 11, center(text, 40), kBoxColour});
+  def.items.push_back(screen::Text{15, 11, center(location, 40), kBoxColour});
+  def.items.push_back(screen::Text{18, 17, "Press any key to exit to DOS", kBannerColour});
+  return def;
+}
+
+}  // namespace
+
+void CHKERR(std::string_view location) {
+  const int code = records::errorcode();
+  const std::string text = pad(records::error(), kSavedTextWidth);
+  if (code == 0) return;
+  const std::string place = pad(location, kLocationWidth);
+
+  append_error_log(code, text, place);
+
+  screen::Screen box(error_box(text, place));
+  for (int i = 0; i < kBeeps; ++i) screen::beep();
+  screen::ask();
+  end_program(1);
+}
 
 }  // namespace kel::shell

@@ -1,7 +1,60 @@
 #include "shell/open_files.h"
 
-namespace kel::shell {
+#include <string>
+#include <string_view>
 
-void G_OPENFILES() {}  // placeholder until the shell lands
+#include "data/globals.h"
+#include "data/records.h"
+#include "services/fixed_string.h"
+#include "services/records/error_state.h"
+#include "services/screen/keyboard.h"
+
+namespace kel::shell {
+namespace {
+
+using records::IndexedFile;
+
+// In the order the files are opened.
+IndexedFile& (*const kDataFiles[])() = {data::cat_file, data::pub_file, data::reg_file,
+                                         data::use_file, data::sbs_file};
+
+// "SWCAT010: ": the DOS file name without its extension, a colon and a blank.
+std::string stop_prefix(const IndexedFile& file) {
+  const std::string_view name = file.layout().file_name;
+  return std::string(name.substr(0, name.find('.'))) + ": ";
+}
+
+// The only way on from here is Esc, which ends the program inside STOP.
+[[noreturn]] void stop_without_end(const IndexedFile& file) {
+  const std::string message = stop_prefix(file) + records::error();
+  for (;;) screen::stop(message);
+}
+
+void open_data_file(IndexedFile& file) {
+  file.open();
+  if (records::error().empty()) return;
+  switch (records::errorcode()) {
+    case records::kKeysMustBeRebuilt:
+      file.build();
+      break;
+    case records::kFileNotFound:
+      file.create();
+      break;
+    default:
+      stop_without_end(file);
+  }
+  // A file that could not be created or have its keys rebuilt is no better than one
+  // that failed to open: the run must not go on over it.
+  if (!records::error().empty()) stop_without_end(file);
+}
+
+}  // namespace
+
+void G_OPENFILES() {
+  data::open_status_screen();
+  data::set_status_text(center("Opening KELVANOR Data Files", 80));
+  for (IndexedFile& (*file)() : kDataFiles) open_data_file(file());
+  data::close_status_screen();
+}
 
 }  // namespace kel::shell

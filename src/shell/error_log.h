@@ -1,0 +1,22 @@
+// ERROR.LOG: one line for each unexpected file error, appended, never truncated.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "services/calendar.h"
+
+namespace kel::shell {
+
+// The line without its line end: date yy/mm/dd, time hh:mm (24:00 for the first
+// minute after midnight), the code as two raw little-endian bytes, the text in 32
+// and the location in 40 characters, trailing blanks removed.
+std::string error_log_line(const Clock& clock, int code, std::string_view text,
+                           std::string_view location);
+
+// Appends the line for `code` to ERROR.LOG in the current directory, at the time of
+// the system clock. A log that cannot be opened or written loses the line silently.
+// Changes the error state of the file services.
+void append_error_log(int code, std::string_view text, std::string_view location);
+
+}  // namespace kel::shell
