@@ -1,0 +1,97 @@
+#include "services/records/record_codec.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "services/records/cp437.h"
+
+namespace kel::records {
+namespace {
+
+int64_t read_int(const char* p, size_t length) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < length; ++i) v |= uint32_t(uint8_t(p[i])) << (8 * i);
+  return length == 2 ? int64_t(int16_t(v)) : int64_t(int32_t(v));
+}
+
+void write_int(char* p, size_t length, int64_t value) {
+  auto v = uint64_t(value);
+  for (size_t i = 0; i < length; ++i) p[i] = char(uint8_t(v >> (8 * i)));
+}
+
+void put_upper(const char* src, size_t n, std::string& out) {
+  for (size_t i = 0; i < n; ++i) {
+    char c = src[i];
+    out.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+  }
+}
+
+}  // namespace
+
+std::string key_value(const Layout& layout, const KeySpec& key, const char* image) {
+  std::string value;
+  for (int c : key.components) {
+    const FieldSpec& f = layout.fields[c];
+    if (f.type == FieldType::String) {
+      put_upper(image + f.offset, f.length, value);
+    } else {
+      // Numbers compare as numbers: sign bit flipped, most significant byte first.
+      uint64_t v = uint64_t(read_int(image + f.offset, f.length)) ^ (uint64_t(1) << (8 * f.length - 1));
+      for (size_t i = f.length; i-- > 0;) value.push_back(char(uint8_t(v >> (8 * i))));
+    }
+  }
+  return value;
+}
+
+int bind_record(sqlite3_stmt* stmt, int first, const Layout& layout, const char* image) {
+  int p = first;
+  std::string text;
+  for (const FieldSpec& f : layout.fields) {
+    const char* src = image + f.offset;
+    if (f.type == FieldType::String) {
+      size_t n = f.length;
+      while (n > 0 && src[n - 1] == ' ') --n;
+      text.clear();
+      cp437::append_utf8({src, n}, text);
+      sqlite3_bind_text(stmt, p++, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_int64(stmt, p++, read_int(src, f.length));
+    }
+  }
+  for (const KeySpec& k : layout.keys) {
+    std::string v = key_value(layout, k, image);
+    sqlite3_bind_blob(stmt, p++, v.data(), int(v.size()), SQLITE_TRANSIENT);
+  }
+  return p;
+}
+
+void read_record(sqlite3_stmt* stmt, int first, const Layout& layout, char* image) {
+  int col = first;
+  for (const FieldSpec& f : layout.fields) {
+    char* dst = image + f.offset;
+    if (f.type == FieldType::String) {
+      auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+      size_t n = text ? cp437::to_cp437({text, size_t(sqlite3_column_bytes(stmt, col))}, dst, f.length) : 0;
+      std::memset(dst + n, ' ', f.length - n);
+    } else {
+      write_int(dst, f.length, sqlite3_column_int64(stmt, col));
+    }
+    ++col;
+  }
+}
+
+void clear_record(const Layout& layout, char* image, int sign) {
+  for (const FieldSpec& f : layout.fields) {
+    char* dst = image + f.offset;
+    if (f.type == FieldType::String) {
+      std::memset(dst, sign > 0 ? 0xFF : sign < 0 ? 0x00 : ' ', f.length);
+    } else {
+      int64_t hi = f.length == 2 ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
+      int64_t lo = f.length == 2 ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
+      write_int(dst, f.length, sign > 0 ? hi : sign < 0 ? lo : 0);
+    }
+  }
+}
+
+}  // namespace kel::records

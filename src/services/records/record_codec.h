@@ -1,0 +1,28 @@
+// Between a record image and a row of its file: key values, the bound parameters of
+// a write and the columns of a read. A row stores each string without its trailing
+// blanks as UTF-8, each number as an integer; each key as its exact key value.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "services/records/indexed_file.h"
+
+namespace kel::records {
+
+// The key value of `image` for `key`: the components upper-cased (a-z only) at full
+// width, laid end to end.
+std::string key_value(const Layout& layout, const KeySpec& key, const char* image);
+
+// Binds the fields of `image` to parameters first, first+1, ... in layout order, then
+// its key values in key order. Returns the next free parameter index.
+int bind_record(sqlite3_stmt* stmt, int first, const Layout& layout, const char* image);
+
+// Reads the fields from columns first, first+1, ... in layout order into `image`.
+void read_record(sqlite3_stmt* stmt, int first, const Layout& layout, char* image);
+
+// CLEAR of a record image: sign 0 blanks and zeros, 1 highest, -1 lowest values.
+void clear_record(const Layout& layout, char* image, int sign);
+
+}  // namespace kel::records

@@ -1,0 +1,49 @@
+// A prepared SQLite statement that finalizes itself, and running plain SQL.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace kel::records {
+
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement(Statement&& o) noexcept : stmt_(o.stmt_) { o.stmt_ = nullptr; }
+  Statement& operator=(Statement&& o) noexcept {
+    std::swap(stmt_, o.stmt_);
+    return *this;
+  }
+
+  // Returns the SQLite result code; the statement is empty when it fails.
+  int prepare(sqlite3* db, const std::string& sql) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    return sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+  operator sqlite3_stmt*() const { return stmt_; }  // NOLINT: used as the handle it is
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Runs `sql` (one or more statements without results); returns the SQLite result code.
+inline int exec(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Leaves a statement ready for the next use, whatever happened to it.
+struct ResetOnExit {
+  sqlite3_stmt* stmt;
+  ~ResetOnExit() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
+};
+
+}  // namespace kel::records
