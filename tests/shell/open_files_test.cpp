@@ -1,0 +1,183 @@
+#include "shell/open_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "services/records/error_state.h"
+#include "services/screen/keys.h"
+#include "shell/shell_fixture.h"
+
+namespace kel::shell {
+namespace {
+
+struct DataFile {
+  const char* name;
+  records::IndexedFile& (*file)();
+};
+const DataFile kFiles[] = {{"SWCAT010.DAT", data::cat_file}, {"SWPUB010.DAT", data::pub_file},
+                           {"SWREG010.DAT", data::reg_file}, {"SWUSE010.DAT", data::use_file},
+                           {"SWSBS010.DAT", data::sbs_file}};
+
+class OpenFilesTest : public testing::ShellTest {
+ protected:
+  // True when the STOP message, in its single quotes, is on the screen; a message
+  // ending in ": " is a file's prefix, the error text after it not checked.
+  static bool shows(const screen::Grid& g, const std::string& message) {
+    const bool prefix_only = message.ends_with(": ");
+    const std::string quoted = "'" + message + (prefix_only ? "" : "'");
+    for (int row = 1; row <= screen::kRows; ++row)
+      if (g.row_text(row).find(quoted) != std::string::npos) return true;
+    return false;
+  }
+  static std::string prefix(const DataFile& f) {
+    return std::string(f.name).substr(0, 8) + ": ";
+  }
+};
+
+TEST_F(OpenFilesTest, AnEmptyDirectoryGetsFiveEmptyOpenFiles) {
+  const Outcome outcome = run(G_OPENFILES);
+  EXPECT_FALSE(outcome.waiting);
+  EXPECT_FALSE(outcome.exit_code);
+  for (const DataFile& f : kFiles) {
+    EXPECT_TRUE(exists(f.name)) << f.name;
+    EXPECT_TRUE(f.file().is_open()) << f.name;
+    EXPECT_EQ(f.file().records(), 0) << f.name;
+  }
+  EXPECT_FALSE(data::status_screen_open());
+  EXPECT_EQ(data::status_text(), std::string(27, ' ') + "Opening KELVANOR Data Files" +
+                                     std::string(26, ' '));
+}
+
+TEST_F(OpenFilesTest, ExistingFilesAreOpenedWithTheirRecords) {
+  ASSERT_FALSE(run(G_OPENFILES).waiting);
+  data::CAT.CATEGORY = "WP";
+  data::CAT.DESCRIPTION = "Word Processing";
+  data::cat_file().add();
+  ASSERT_EQ(records::errorcode(), 0);
+  data::close_all_files();
+
+  ASSERT_FALSE(run(G_OPENFILES).waiting);
+  EXPECT_EQ(data::cat_file().records(), 1);
+  data::CAT.CATEGORY = "wp";
+  data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
+  EXPECT_EQ(records::errorcode(), 0);
+  EXPECT_EQ(data::CAT.DESCRIPTION.trimmed(), "Word Processing");
+}
+
+// A text file where a data file should be: its STOP, and nothing after it opened.
+TEST_F(OpenFilesTest, AForeignFileStopsTheRunBeforeTheLaterFiles) {
+  const std::string kText = "not a data file\r\n";
+  for (size_t bad = 0; bad < std::size(kFiles); ++bad) {
+    SCOPED_TRACE(kFiles[bad].name);
+    data::close_all_files();
+    for (const DataFile& f : kFiles) std::filesystem::remove(f.name);
+    write_file(kFiles[bad].name, kText);
+
+    press({key::Enter, key::Enter, key::Esc});
+    const size_t waits = screens_seen().size();
+    const Outcome outcome = run(G_OPENFILES);
+    ASSERT_TRUE(outcome.exit_code);
+    EXPECT_NE(*outcome.exit_code, 0);
+    ASSERT_EQ(screens_seen().size() - waits, 3u) << "Enter shows the same STOP again";
+    for (size_t i = waits; i < screens_seen().size(); ++i)
+      EXPECT_TRUE(shows(screens_seen()[i], prefix(kFiles[bad]) + "INVALID DATA FILE"));
+    for (size_t i = 0; i < std::size(kFiles); ++i)
+      EXPECT_EQ(exists(kFiles[i].name), i <= bad) << kFiles[i].name;
+    EXPECT_EQ(read_file(kFiles[bad].name), kText) << "nothing is written to it";
+  }
+}
+
+TEST_F(OpenFilesTest, AFileOfAnotherLayoutStopsWithItsPrefix) {
+  {
+    data::CatRecord buffer;
+    records::IndexedFile wrong(data::cat_layout(), &buffer, "SWPUB010.DAT");
+    wrong.create();
+    ASSERT_EQ(records::errorcode(), 0);
+  }
+  press({key::Esc});
+  const Outcome outcome = run(G_OPENFILES);
+  ASSERT_TRUE(outcome.exit_code);
+  EXPECT_NE(*outcome.exit_code, 0);
+  EXPECT_TRUE(shows(last_screen(), "SWPUB010: INVALID RECORD DECLARATION"));
+  EXPECT_FALSE(exists("SWREG010.DAT"));
+}
+
+// Keys are damaged by dropping the file's indexes with the sqlite3 shell.
+TEST_F(OpenFilesTest, DamagedKeysAreRebuiltAndTheRunGoesOn) {
+  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell";
+  ASSERT_FALSE(run(G_OPENFILES).waiting);
+  data::REG.NICKNAME = "WP51";
+  data::REG.PRODUCT = "WordPerfect";
+  data::reg_file().add();
+  ASSERT_EQ(records::errorcode(), 0);
+  data::close_all_files();
+  ASSERT_EQ(std::system("sqlite3 SWREG010.DAT \"SELECT 'DROP INDEX \\\"' || name || '\\\";' "
+                        "FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL\" "
+                        "| sqlite3 SWREG010.DAT"),
+            0);
+  data::reg_file().open();
+  ASSERT_EQ(records::errorcode(), records::kKeysMustBeRebuilt) << "the keys were not damaged";
+  data::close_all_files();
+
+  const Outcome outcome = run(G_OPENFILES);
+  EXPECT_FALSE(outcome.waiting);
+  EXPECT_FALSE(outcome.exit_code);
+  EXPECT_TRUE(data::sbs_file().is_open()) << "the files after it opened too";
+  data::REG.NICKNAME = "wp51";
+  data::reg_file().get(data::REG_KEY::BY_NICKNAME);
+  EXPECT_EQ(records::errorcode(), 0);
+  EXPECT_EQ(data::REG.PRODUCT.trimmed(), "WordPerfect");
+}
+
+// A file that cannot be created is as fatal as one that cannot be opened: the
+// name leads into a directory that does not exist.
+TEST_F(OpenFilesTest, AFileThatCannotBeCreatedStopsTheRun) {
+  std::filesystem::create_symlink("missing/SWUSE010.DAT", "SWUSE010.DAT");
+  press({key::Esc});
+  const Outcome outcome = run(G_OPENFILES);
+  ASSERT_TRUE(outcome.exit_code);
+  EXPECT_NE(*outcome.exit_code, 0);
+  ASSERT_FALSE(screens_seen().empty());
+  EXPECT_TRUE(shows(last_screen(), "SWUSE010: "));
+  EXPECT_FALSE(exists("SWSBS010.DAT"));
+}
+
+TEST_F(OpenFilesTest, AReadOnlyFileStops) {
+  if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
+  ASSERT_FALSE(run(G_OPENFILES).waiting);
+  data::close_all_files();
+  std::filesystem::permissions("SWREG010.DAT", std::filesystem::perms::owner_read);
+  press({key::Esc});
+  const Outcome outcome = run(G_OPENFILES);
+  ASSERT_TRUE(outcome.exit_code);
+  EXPECT_TRUE(shows(last_screen(), "SWREG010: FILE OPENED READ-ONLY"));
+}
+
+// Another program holds the file locked while this one starts: a STOP naming the
+// file, never a hang or a crash.
+TEST_F(OpenFilesTest, AFileLockedByAnotherProgramStops) {
+  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell";
+  ASSERT_FALSE(run(G_OPENFILES).waiting);
+  data::close_all_files();
+  std::FILE* holder = popen("sqlite3 SWCAT010.DAT >/dev/null 2>&1", "w");
+  ASSERT_NE(holder, nullptr);
+  std::fputs("BEGIN EXCLUSIVE;\nSELECT 1;\n", holder);
+  std::fflush(holder);
+  usleep(300 * 1000);  // lets the holder take its lock before the run starts
+
+  press({key::Esc});
+  const Outcome outcome = run(G_OPENFILES);
+  std::fputs("ROLLBACK;\n.quit\n", holder);
+  pclose(holder);
+  ASSERT_TRUE(outcome.exit_code) << "the locked file was opened as if free";
+  EXPECT_TRUE(shows(last_screen(), "SWCAT010: "));
+  EXPECT_FALSE(data::pub_file().is_open());
+}
+
+}  // namespace
+}  // namespace kel::shell
