@@ -1,0 +1,84 @@
+// The program from outside: its arguments, and a whole run in a terminal.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// A fresh directory to run the program in.
+class ShellE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kel_shell_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  struct Result {
+    int exit_code;
+    std::string out, err;
+  };
+  // Runs the program with `args` (shell words) in the directory, stdin from /dev/null.
+  Result run_program(const std::string& args) {
+    const std::string err_file = (dir_ / "stderr.txt").string();
+    const std::string command = "cd '" + dir_.string() + "' && '" KELVANOR_BINARY "' " + args +
+                                " </dev/null 2>'" + err_file + "'";
+    Result r{};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {-1, "", ""};
+    char buf[256];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) r.out.append(buf, n);
+    const int status = pclose(pipe);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::FILE* err = std::fopen(err_file.c_str(), "r");
+    if (err) {
+      while (size_t n = std::fread(buf, 1, sizeof buf, err)) r.err.append(buf, n);
+      std::fclose(err);
+    }
+    std::filesystem::remove(err_file);
+    return r;
+  }
+  bool directory_empty() const { return std::filesystem::is_empty(dir_); }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(ShellE2eTest, ArgumentsAreAnsweredWithoutTouchingAnyFile) {
+  struct Case {
+    const char* args;
+    int exit_code;
+    const char* out;  // text the standard output contains ("" for none)
+    bool message;     // one line on the standard error
+  };
+  const Case kCases[] = {
+      {"--version", 0, "KELVANOR Release 1.0", false},
+      {"--help", 0, "--version", false},
+      {"--frobnicate", 2, "", true},
+      {"SWCAT010.DAT", 2, "", true},
+      {"--help --version", 2, "", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run_program(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    if (*c.out) {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out, "");
+    }
+    if (c.message) {
+      EXPECT_FALSE(r.err.empty());
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_TRUE(directory_empty());
+  }
+}
+
+}  // namespace
