@@ -1,0 +1,195 @@
+#include "reports/destination.h"
+
+#include <string>
+
+#include "data/globals.h"
+#include "services/fixed_string.h"
+#include "services/screen/fields.h"
+#include "services/screen/keyboard.h"
+#include "services/screen/keys.h"
+
+namespace kel::reports {
+
+using data::ACTION_CODE;
+using data::MESSAGE_TEXT;
+using data::REPORT_DEVICE;
+
+namespace {
+
+constexpr screen::Attr kBoxColour = 0x3F;      // box and title: bright white on cyan
+constexpr screen::Attr kLabelColour = 0x38;    // labels and menu items: dark grey on cyan
+constexpr screen::Attr kMessageColour = 0x3E;  // yellow on cyan
+constexpr screen::Attr kBarColour = 0x70;      // the selected item: black on grey
+constexpr int kBeginColour = 0xBF;             // blinking bright white on cyan
+constexpr int kRows = 8, kCols = 47;           // inside the shadow
+
+enum Field { kInvisible = 1, kDisposition, kDevice, kFileName, kBegin };
+
+constexpr int kDeviceCols[] = {26, 31, 36, 41};
+
+struct Locals {
+  Str<7> disposition;
+  Str<4> device;
+  Str<80> file_name;
+};
+
+screen::ScreenDef destination_screen(Locals& v) {
+  screen::ScreenDef def{9, 17, kRows + 1, kCols + 1, kLabelColour, true, {}, {}};
+  def.items = {
+      screen::Box{1, 1, kRows, kCols, kBoxColour},
+      screen::Text{2, 4, center(data::REPORT_TITLE.view(), 41), kBoxColour},
+      screen::Text{4, 4, "Disposition:"},
+      screen::Text{5, 4, "Device/Name:"},
+      screen::Shadow{2, kCols + 1, kRows, 1, 0x07, true},
+      screen::Shadow{kRows + 1, 2, 1, kCols, 0x07, true},
+  };
+
+  screen::FieldDef invisible;
+  invisible.kind = screen::FieldKind::Hot;
+  invisible.invisible = true;
+
+  screen::FieldDef disposition;
+  disposition.kind = screen::FieldKind::Menu;
+  disposition.row = 4;
+  disposition.col = 17;
+  disposition.var = screen::var(v.disposition);
+  disposition.entries = {{4, 26, "Printer"}, {4, 34, "Screen"}, {4, 41, "Disk"}};
+  disposition.entry_attr = kLabelColour;
+  disposition.bar_attr = kBarColour;
+
+  screen::FieldDef device = disposition;
+  device.row = 5;
+  device.var = screen::var(v.device);
+  device.entries.clear();
+  for (int col : kDeviceCols) device.entries.push_back({5, col, "    "});
+
+  screen::FieldDef file_name;
+  file_name.kind = screen::FieldKind::Entry;
+  file_name.row = 5;
+  file_name.col = 17;
+  file_name.picture = screen::Picture::string(28);
+  file_name.var = screen::var(v.file_name);
+  file_name.attr = kLabelColour;
+  file_name.edit_attr = kBarColour;
+
+  screen::FieldDef begin;
+  begin.kind = screen::FieldKind::Pause;
+  begin.row = 7;
+  begin.col = 14;
+  begin.prompt = "Press <Enter> to begin";
+  begin.prompt_attr = kBeginColour;
+
+  def.fields = {invisible, disposition, device, file_name, begin};
+  return def;
+}
+
+void set_device_items(screen::Screen& s, bool printer) {
+  auto& entries = s.def(kDevice).entries;
+  for (size_t i = 0; i < entries.size(); ++i)
+    entries[i].text = printer ? "LPT" + std::to_string(i + 1) : "    ";
+  s.display(kDevice);
+}
+
+// The window's shadow lies one column right and one row down; the two corners
+// it leaves free show what lies under the window.
+void show_through_corners(screen::Window& w) {
+  for (auto [row, col] : {std::pair{kRows + 1, 1}, std::pair{1, kCols + 1}}) {
+    screen::Cell under = w.under(row, col);
+    w.show(row, col, std::string(1, char(under.ch)), under.attr);
+  }
+}
+
+bool ends_with_dat(std::string_view name) {
+  std::string n = upper(rtrim(name));
+  return n.size() >= 4 && n.ends_with(".DAT");
+}
+
+}  // namespace
+
+void GETDEVICE_(uint8_t& screen_flag) {
+  Locals v;  // the device and file-name fields start blank
+  screen::Screen s(destination_screen(v));
+  show_through_corners(s.window());
+  v.device.clear();
+  set_device_items(s, false);
+
+  for (;;) {
+    s.window().show(6, 16, center(MESSAGE_TEXT.view(), 30), kMessageColour);  // 1
+    for (int k : {key::CtrlEnter, key::CtrlEsc, key::Tab})                    // 2
+      if (!screen::alerted(k)) screen::alert(k);
+    s.accept();
+    MESSAGE_TEXT.clear();  // 3
+    int key = screen::keycode();
+    if (key == key::CtrlEsc) return;           // 4
+    if (key == key::Tab) s.update(s.field());  // 5
+    if (key == key::CtrlEnter) {               // 6
+      s.update();
+      s.select(s.field());
+      s.select_complete();
+      continue;
+    }
+    switch (s.field()) {  // 7
+      case kInvisible:
+        if (key == key::Esc) return;
+        break;
+      case kDisposition: {
+        std::string_view chosen = v.disposition.trimmed();
+        if (chosen == "Printer") {
+          v.device.clear();
+          screen_flag = 0;
+          v.file_name.clear();
+          s.display(kFileName);
+          set_device_items(s, true);
+          s.select(kDevice);
+        } else if (chosen == "Screen") {
+          v.device.clear();
+          set_device_items(s, false);
+          v.file_name.clear();
+          s.display(kFileName);
+          screen_flag = 1;
+          v.device = "CON";
+          s.display(kDevice);
+          REPORT_DEVICE = "CON";
+          s.select(kBegin);
+        } else if (chosen == "Disk") {
+          v.device.clear();
+          set_device_items(s, false);
+          screen_flag = 0;
+          s.select(kFileName);
+        }
+        break;
+      }
+      case kDevice:
+        if (v.device.blank()) {
+          v.device = "LPT1";
+          s.display(kDevice);
+        }
+        REPORT_DEVICE = v.device.view();
+        s.select(kBegin);
+        break;
+      case kFileName:
+        if (ends_with_dat(v.file_name.view())) {
+          MESSAGE_TEXT = "Cannot end with \".DAT\"";
+          screen::beep();
+          s.select(kFileName);
+        } else {
+          REPORT_DEVICE = v.file_name.view();
+          s.select(kBegin);
+        }
+        break;
+      case kBegin:
+        // A completion started by Ctrl-Enter finishes the pause with no key code.
+        if (key == key::Enter || key == key::CtrlEnter || key == 0) {
+          ACTION_CODE = 0;
+          return;
+        }
+        s.select(kBegin);
+        screen::beep();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace kel::reports

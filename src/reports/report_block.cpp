@@ -1,0 +1,104 @@
+#include "reports/report_block.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "services/calendar.h"
+
+namespace kel::reports {
+
+void put_text(char* out, size_t width, std::string_view text) {
+  size_t n = std::min(width, text.size());
+  std::memcpy(out, text.data(), n);
+  std::memset(out + n, ' ', width - n);
+}
+
+Slot copied(int line, int col, int width, const char* data, size_t size) {
+  return {line, col, width, [data, size](char* out, size_t w) { put_text(out, w, {data, size}); }};
+}
+
+Slot formatted(int line, int col, const Short& value, screen::Picture picture) {
+  return {line, col, picture.width, [&value, picture](char* out, size_t w) {
+            put_text(out, w, screen::format_number(value.get(), picture));
+          }};
+}
+
+Slot formatted(int line, int col, const Long& value, screen::Picture picture) {
+  return {line, col, picture.width, [&value, picture](char* out, size_t w) {
+            put_text(out, w, screen::format_number(value.get(), picture));
+          }};
+}
+
+Slot formatted_date(int line, int col, const Long& day) {
+  return {line, col, 8, [&day](char* out, size_t w) { put_text(out, w, format_mmddyy(day.get())); }};
+}
+
+Slot own(int line, int col, int width, std::function<std::string()> value) {
+  return {line, col, width, [value = std::move(value)](char* out, size_t w) { put_text(out, w, value()); }};
+}
+
+std::string at(std::initializer_list<std::pair<int, std::string_view>> texts) {
+  std::string line;
+  for (auto [col, text] : texts) {
+    size_t start = size_t(col - 1);
+    if (line.size() < start + text.size()) line.resize(start + text.size(), ' ');
+    line.replace(start, text.size(), text);
+  }
+  return line;
+}
+
+std::string rule(int col, int n, char c) {
+  return std::string(size_t(col - 1), ' ') + std::string(size_t(n), c);
+}
+
+Block::Block() : image_("\r") {}
+
+Block::Block(std::vector<std::string> lines, std::vector<Slot> slots) : lines_(int(lines.size())) {
+  for (const Slot& s : slots) {
+    assert(s.line >= 1 && s.line <= lines_);
+    std::string& text = lines[size_t(s.line - 1)];
+    size_t end = size_t(s.col - 1 + s.width);
+    if (text.size() < end) text.resize(end, ' ');
+  }
+  if (lines.empty()) {
+    image_ = "\r";
+    return;
+  }
+  // A printed line carries the empty lines after it as extra LFs; the first line
+  // starts a run even when it is empty, having no line before it.
+  std::vector<size_t> offsets(lines.size(), std::string::npos);
+  size_t i = 0;
+  while (i < lines.size()) {
+    size_t next = i + 1;
+    while (next < lines.size() && lines[next].empty()) ++next;
+    std::string lfs(next - i, '\n');
+    offsets[i] = image_.size();
+    image_ += lines[i];
+    if (next < lines.size()) {
+      image_ += lfs + "\r";
+    } else {
+      image_ += "\r" + lfs + "\r";
+    }
+    i = next;
+  }
+  for (Slot& s : slots) {
+    size_t offset = offsets[size_t(s.line - 1)] + size_t(s.col - 1);
+    slots_.push_back({offset, size_t(s.width), std::move(s.fill)});
+  }
+}
+
+Block Block::bytes(std::string image, int lines) {
+  Block b;
+  b.image_ = std::move(image);
+  b.lines_ = lines;
+  return b;
+}
+
+void Block::render(std::string& out) const {
+  size_t base = out.size();
+  out += image_;
+  for (const Placed& p : slots_) p.fill(out.data() + base + p.offset, p.width);
+}
+
+}  // namespace kel::reports

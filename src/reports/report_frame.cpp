@@ -1,0 +1,328 @@
+#include "reports/report_frame.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "data/globals.h"
+#include "reports/destination.h"
+#include "reports/notice.h"
+#include "reports/os_error.h"
+#include "reports/printer.h"
+#include "reports/report_output.h"
+#include "reports/viewer.h"
+#include "services/calendar.h"
+#include "services/records/error_state.h"
+#include "services/records/text_file.h"
+#include "services/screen/keyboard.h"
+#include "services/screen/keys.h"
+#include "shell/chkerr.h"
+
+namespace kel::reports {
+
+using data::REPORT_DEVICE;
+
+namespace {
+
+constexpr const char* kScreenFile = "$TReport.TMP";
+
+// The date and time the page headers show: those of the fetch before the page.
+Clock g_page_clock;
+
+std::string count_text(int64_t n) {
+  return std::string(trim(screen::format_number(n, screen::Picture::number(11, 0, true, false))));
+}
+
+// REPORT_DEVICE as the engine opens it: trimmed, without a leading "+".
+std::string destination_name() {
+  std::string_view name = rtrim(REPORT_DEVICE.view());
+  if (name.starts_with("+")) name = trim(name.substr(1));
+  return std::string(name);
+}
+
+// The opening report: it creates (or empties) the destination with one CR.
+const ReportLayout& opening_layout() {
+  static const ReportLayout layout{59, nullptr, nullptr, nullptr, nullptr, REPORT_DEVICE.view()};
+  return layout;
+}
+
+class Run {
+ public:
+  Run(const ReportDef& def, bool screen)
+      : def_(def),
+        file_(def.file()),
+        record_(static_cast<char*>(def.record)),
+        size_(file_.layout().record_length),
+        layout_{def.page_length,    &def.page_header,   &def.page_footer,
+                &data::REPORT_LINE, &data::REPORT_PAGE, device_.view()},
+        main_(layout_),
+        screen_(screen) {}
+
+  void produce();
+
+ private:
+  void fetch();
+  void show_progress();
+  void print_group_headers(size_t from);
+  void print_group_footers(size_t from);
+  void check_breaks();
+  bool open_print_job();
+  bool destination_failed(const ReportOutput& output);
+  void view_and_remove();
+  void finish();
+
+  const ReportDef& def_;
+  records::IndexedFile& file_;
+  char* record_;
+  size_t size_;
+  // The main report's destination: REPORT_DEVICE with the "+" that makes it append
+  // to what the opening report wrote. One character wider than REPORT_DEVICE, so
+  // that the "+" never pushes the last character of a 30-character name out.
+  Str<31> device_;
+  ReportLayout layout_;
+  ReportOutput main_;
+  bool screen_;
+  bool stop_ = false;
+  int64_t total_ = 0, processed_ = 0, printed_ = 0;
+  std::unique_ptr<PrintJob> job_;
+  std::vector<std::string> saved_keys_;  // value of each group level's field
+  std::string last_printed_;             // record image of the last detail printed
+  std::string breaking_;                 // record image of the record that broke a group
+  bool told_ = false;                    // the user has been told of a failure
+};
+
+void Run::produce() {
+  data::open_status_screen();  // 3
+  data::set_status_text("");
+  total_ = file_.records();
+
+  file_.clear(-1);  // 4
+
+  data::set_status_text(center("Building Index", 80));  // 5
+  if (def_.build_index) {
+    file_.build(def_.key);
+    if (records::errorcode() != records::kDuplicateKey) shell::CHKERR();
+  }
+  data::set_status_text("");
+
+  if (def_.at_start) def_.at_start();
+  if (!open_print_job()) return finish();
+
+  {  // 6
+    ReportOutput opening(opening_layout());
+    static const Block kCarriageReturn;
+    opening.print(kCarriageReturn);
+    opening.close();
+    if (destination_failed(opening)) return finish();
+  }
+
+  file_.set(def_.key);  // 7
+  fetch();
+
+  g_page_clock = now();  // 8
+  bool plus = !REPORT_DEVICE.view().starts_with("+");
+  device_ = plus ? "+" + REPORT_DEVICE.str() : REPORT_DEVICE.str();
+
+  main_.open();  // 9
+  if (destination_failed(main_)) return finish();
+  if (!def_.groups.empty()) print_group_headers(0);
+
+  while (!stop_) {  // 10
+    if (!def_.groups.empty()) last_printed_.assign(record_, size_);
+    main_.print(def_.detail);
+    if (def_.after_detail) def_.after_detail();
+    fetch();
+    g_page_clock = now();
+    if (!stop_ && !def_.groups.empty()) check_breaks();
+  }
+  if (!def_.groups.empty()) print_group_footers(0);
+
+  main_.print(def_.end_line);                // 11
+  if (plus) device_ = REPORT_DEVICE.view();  // 12
+  main_.close();                             // 13
+  if (destination_failed(main_)) return finish();
+
+  if (screen::keycode() == key::CtrlEsc) SHOWCANCEL_();  // 14
+
+  if (job_) {
+    std::string why = job_->submit();
+    if (!why.empty()) acknowledge("The report was not printed. " + destination_name() + ": " + why);
+  }
+  if (screen_) view_and_remove();  // 15
+  finish();
+}
+
+// A report to a printer port is spooled and handed over when it is complete.
+bool Run::open_print_job() {
+  int port = printer_port(destination_name());
+  if (!port) return true;
+  job_ = std::make_unique<PrintJob>(port);
+  if (job_->error().empty()) return true;
+  acknowledge("The report was not printed. " + destination_name() + ": " + job_->error());
+  return false;
+}
+
+// A destination that could not be created or written is told to the user (the
+// report would otherwise be lost without a word); nothing is then shown or printed.
+bool Run::destination_failed(const ReportOutput& output) {
+  if (output.failure() == 0) return false;
+  if (!told_) {
+    acknowledge(output.name().empty()
+                    ? std::string("Cannot write the report: no file name given")
+                    : "Cannot write to " + output.name() + ": " + std::strerror(output.failure()));
+    told_ = true;
+  }
+  if (screen_) std::remove(kScreenFile);
+  screen_ = false;
+  job_.reset();
+  return true;
+}
+
+void Run::view_and_remove() {
+  VIEW_(rtrim(REPORT_DEVICE.view()));
+  errno = 0;
+  if (std::remove(kScreenFile) == 0) {
+    records::clear_error();
+  } else {
+    records::set_error(dos_error_code(errno));
+  }
+  shell::CHKERR();
+}
+
+void Run::finish() {  // 16
+  data::ACTION_CODE = 0;
+  data::close_status_screen();
+}
+
+void Run::fetch() {
+  for (;;) {
+    if (file_.eof()) {  // 1
+      stop_ = true;
+      return;
+    }
+    file_.next();  // 2
+    shell::CHKERR();
+    ++processed_;
+    show_progress();
+
+    if (screen::keyboard() != 0) {  // 4
+      if (screen::ask() == key::CtrlEsc) {
+        stop_ = true;
+        return;
+      }
+      data::set_status_text(center("[Ctrl-Esc] to abort.  Any other key to continue.", 80));
+      if (screen::ask() == key::CtrlEsc) {
+        stop_ = true;
+        return;
+      }
+    }
+
+    if (def_.filter && !def_.filter()) continue;  // 5
+
+    if (def_.after_read) def_.after_read();  // 6
+    ++printed_;
+    show_progress();
+    return;
+  }
+}
+
+void Run::show_progress() {
+  data::set_status_text(center(progress_text(total_, processed_, printed_), 80));
+  screen::refresh();
+}
+
+// Group breaks: after a fetch, the outermost level whose field changed closes its
+// groups and those inside it, and opens them again for the new record.
+void Run::check_breaks() {
+  for (size_t level = 0; level < def_.groups.size(); ++level) {
+    if (def_.groups[level].field != saved_keys_[level]) {
+      print_group_footers(level);
+      print_group_headers(level);
+      return;
+    }
+  }
+}
+
+void Run::print_group_headers(size_t from) {
+  saved_keys_.resize(def_.groups.size());
+  for (size_t level = from; level < def_.groups.size(); ++level) {
+    const GroupLevel& group = def_.groups[level];
+    if (group.before_header) group.before_header();
+    main_.print(group.header);
+    saved_keys_[level] = std::string(group.field);
+  }
+}
+
+// Footers belong to the groups that end, so they are printed with the last record
+// printed back in the buffer, innermost first; then the record that broke the
+// groups is put back.
+void Run::print_group_footers(size_t from) {
+  breaking_.assign(record_, size_);
+  if (!last_printed_.empty()) std::memcpy(record_, last_printed_.data(), size_);
+  for (size_t level = def_.groups.size(); level-- > from;) {
+    const GroupLevel& group = def_.groups[level];
+    main_.print(group.footer);
+    if (group.new_page) {
+      data::REPORT_LINE = 0;
+      if (!stop_) {
+        main_.print_page_footer();
+        main_.print_page_header();
+      }
+    }
+  }
+  std::memcpy(record_, breaking_.data(), size_);
+}
+
+}  // namespace
+
+void run_report(const ReportDef& def) {
+  data::REPORT_TITLE = def.title;  // 1
+  uint8_t screen = 0;
+  data::ACTION_CODE = 2;  // 2
+  GETDEVICE_(screen);
+  if (data::ACTION_CODE != 0) return;
+  if (screen) REPORT_DEVICE = kScreenFile;
+  produce_report(def, screen != 0);
+}
+
+void produce_report(const ReportDef& def, bool screen) {
+  Run run(def, screen);
+  run.produce();
+}
+
+void SHOWCANCEL_() {
+  records::TextFile notice(output_path(rtrim(REPORT_DEVICE.view())));
+  notice.open();
+  static constexpr std::string_view kLines[] = {"**********************", "*  REPORT CANCELLED  *",
+                                                "**********************", "\f"};
+  static constexpr std::string_view kLocations[] = {"SHWCNCL_/29", "SHWCNCL_/30", "SHWCNCL_/31",
+                                                    "SHWCNCL_/32"};
+  for (size_t i = 0; i < 4; ++i) {
+    notice.add(kLines[i]);
+    shell::CHKERR(kLocations[i]);
+  }
+  notice.close();
+}
+
+Block page_header(std::string_view page_label, int label_col, std::vector<std::string> more_lines) {
+  std::vector<std::string> lines{at({{1, "Date:"}, {label_col, page_label}})};
+  lines.insert(lines.end(), more_lines.begin(), more_lines.end());
+  return Block(std::move(lines),
+               {own(1, 7, 8, [] { return format_mmddyy(g_page_clock.day); }),
+                own(1, 16, 7, [] { return format_time_ampm(g_page_clock.hour, g_page_clock.minute); }),
+                own(1, 78, 3, [] {
+                  return screen::format_number(data::REPORT_PAGE,
+                                               screen::Picture::number(3, 0, false, false));
+                })});
+}
+
+Block form_feed_footer() { return Block::bytes("\r\n\r\f\r", 1); }
+
+std::string progress_text(int64_t total, int64_t processed, int64_t printed) {
+  return count_text(total) + " Records, " + count_text(processed) + " Processed, " + count_text(printed) +
+         " Printed,  [Ctrl-Esc] to Abort";
+}
+
+}  // namespace kel::reports

@@ -1,0 +1,119 @@
+#include "reports/report_output.h"
+
+#include <cerrno>
+
+#include "reports/os_error.h"
+#include "reports/printer.h"
+#include "services/records/error_state.h"
+
+namespace kel::reports {
+
+ReportOutput::ReportOutput(const ReportLayout& layout) : layout_(layout) {}
+
+ReportOutput::~ReportOutput() {
+  if (out_) std::fclose(out_);
+}
+
+void ReportOutput::open() {
+  if (open_) return;
+  std::string_view name = rtrim(layout_.destination);
+  bool append = !name.empty() && name.front() == '+';
+  if (append) name = trim(name.substr(1));
+  name_ = std::string(name);
+  std::string path = output_path(name_);
+  errno = 0;
+  out_ = path.empty() ? nullptr : std::fopen(path.c_str(), append ? "ab" : "wb");
+  if (out_) {
+    static constexpr size_t kBuffer = 1 << 16;
+    std::setvbuf(out_, nullptr, _IOFBF, kBuffer);
+    records::clear_error();
+  } else {
+    failure_ = errno ? errno : ENOENT;
+    records::set_error(dos_error_code(failure_));
+  }
+  open_ = true;
+  set_line(1);
+  set_page(0);
+  print_page_header();
+}
+
+void ReportOutput::print(const Block& block) {
+  if (&block == layout_.page_header) return print_page_header();
+  if (&block == layout_.page_footer) return print_page_footer();
+  if (!open_) open();
+  int p = layout_.page_length;
+  int l = block.lines();
+  if (p != 0 && l > 0 && used_ + l > p) {
+    if (used_ <= p) print_page_footer();
+    print_page_header();
+  }
+  scratch_.clear();
+  block.render(scratch_);
+  write(scratch_);
+  set_line(line() + l);
+  used_ += l;
+}
+
+void ReportOutput::print_page_header() {
+  set_page(page() + 1);
+  set_line(1);
+  const Block* header = layout_.page_header;
+  if (header) {
+    scratch_.clear();
+    header->render(scratch_);
+    write(scratch_);
+  }
+  set_line((header ? header->lines() : 0) + 1);
+  used_ = 0;
+}
+
+void ReportOutput::print_page_footer() {
+  const Block* footer = layout_.page_footer;
+  if (!footer) return;
+  int p = layout_.page_length;
+  int fill = (p != 0 && used_ <= p) ? p - used_ : 0;
+  set_line(line() + fill);
+  scratch_.assign(1, '\r');
+  scratch_.append(size_t(fill), '\n');
+  footer->render(scratch_);
+  write(scratch_);
+  set_line(line() + footer->lines());
+  used_ += fill + footer->lines();
+}
+
+void ReportOutput::close() {
+  if (!open_) return;
+  if (rtrim(layout_.destination).substr(0, 1) != "*") print_page_footer();
+  if (out_) {
+    if (std::fclose(out_) != 0 && failure_ == 0) failure_ = errno;
+    out_ = nullptr;
+  }
+  open_ = false;
+}
+
+void ReportOutput::write(const std::string& bytes) {
+  if (!out_) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size() && failure_ == 0) {
+    failure_ = errno;
+    records::set_error(dos_error_code(failure_));
+  }
+}
+
+void ReportOutput::set_line(int value) {
+  line_ = value;
+  if (layout_.line) *layout_.line = int16_t(value);
+}
+
+void ReportOutput::set_page(int value) {
+  page_ = int16_t(value);
+  if (layout_.page) *layout_.page = page_;
+}
+
+std::string format_time_ampm(int hour, int minute) {
+  int h12 = hour % 12 == 0 ? 12 : hour % 12;
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d:%02d%s", h12, minute, hour < 12 ? "AM" : "PM");
+  return text;
+}
+
+}  // namespace kel::reports
