@@ -263,7 +263,7 @@ struct IndexedFile::Impl {
     }
     bool sound = false;
     if (rc == SQLITE_OK && all_keys) {
-      sound = schema_indexes_present();
+      sound = schema::check_indexes(db, layout) == kOk;
       if (sound) rc = exec(db, "UPDATE kelvanor SET value = 'sound' WHERE name = 'keys'");
     }
     if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
@@ -275,8 +275,6 @@ struct IndexedFile::Impl {
     needs_build = !sound;
     set_error(all_keys ? kOk : kDuplicateKey);
   }
-
-  bool schema_indexes_present() { return schema::check(db, layout) != kKeysMustBeRebuilt; }
 
   int recompute_keys(const std::vector<int>& keys) {
     std::string sets;

@@ -104,8 +104,13 @@ int check(sqlite3* db, const Layout& layout) {
   if (meta["schema"] != std::to_string(kVersion)) return kInvalidDataFile;
   if (meta["layout"] != describe(layout)) return kInvalidRecordDeclaration;
   if (meta["keys"] != "sound") return kKeysMustBeRebuilt;
+  return check_indexes(db, layout);
+}
 
+int check_indexes(sqlite3* db, const Layout& layout) {
   // An index is sound when it is there exactly as CREATE or BUILD made it.
+  Statement stmt;
+  int rc;
   std::map<std::string, std::string> indexes;
   if (stmt.prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL") !=
       SQLITE_OK) {

@@ -30,5 +30,8 @@ std::string create_sql(const Layout& layout);
 // 46 keys to rebuild (missing or altered index, or an interrupted BUILD), or the
 // code of a read error.
 int check(sqlite3* db, const Layout& layout);
+// The index part of check(): 0 when every key's index stands as CREATE makes it, 46
+// when one is missing or altered.
+int check_indexes(sqlite3* db, const Layout& layout);
 
 }  // namespace kel::records::schema

@@ -1,0 +1,132 @@
+// A small layout of its own for the record service tests, and a fixture that gives
+// each test a fresh file in a fresh temporary directory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "services/fixed_string.h"
+#include "services/records/error_state.h"
+#include "services/records/indexed_file.h"
+
+namespace kel::records::testing {
+
+#pragma pack(push, 1)
+struct Item {
+  Str<4> CODE;
+  Str<8> GROUP;
+  Str<20> NAME;
+  Short COUNT;
+  Long TOTAL;
+};
+#pragma pack(pop)
+
+// BY_CODE a key, BY_GROUP an index, BY_NAME_GROUP a key of two components.
+constexpr KeyId BY_CODE = 0;
+constexpr KeyId BY_GROUP = 1;
+constexpr KeyId BY_NAME_GROUP = 2;
+
+inline const Layout& item_layout() {
+  static const Layout l{"ITM",
+                        "ITEMS.DAT",
+                        sizeof(Item),
+                        {{"CODE", FieldType::String, 0, 4},
+                         {"GROUP", FieldType::String, 4, 8},
+                         {"NAME", FieldType::String, 12, 20},
+                         {"COUNT", FieldType::Short, 32, 2},
+                         {"TOTAL", FieldType::Long, 34, 4}},
+                        {{"BY_CODE", true, {0}}, {"BY_GROUP", false, {1}}, {"BY_NAME_GROUP", true, {2, 1}}}};
+  return l;
+}
+
+// The working directory of a test: a fresh temporary directory, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    old_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelrecXXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(path_);
+  }
+  ~TempDir() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::filesystem::path old_;
+  std::string path_;
+};
+
+// Runs SQL on a file through a connection of its own, as another program would.
+inline std::string sql(const std::string& path, const std::string& statement) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  std::string out;
+  sqlite3_exec(
+      db, statement.c_str(),
+      [](void* o, int n, char** values, char**) {
+        auto& s = *static_cast<std::string*>(o);
+        for (int i = 0; i < n; ++i) s += std::string(i ? "|" : "") + (values[i] ? values[i] : "NULL");
+        s += "\n";
+        return 0;
+      },
+      &out, nullptr);
+  sqlite3_close(db);
+  return out;
+}
+
+// A test name made of a case's description.
+inline std::string case_name(std::string_view description) {
+  std::string out;
+  for (char c : description) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return out;
+}
+
+class ItemFileTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kPath = "ITEMS.DAT";
+
+  void SetUp() override {
+    file.create();
+    ASSERT_EQ(errorcode(), 0) << error();
+  }
+
+  // Adds a record; returns its number (0 when refused).
+  int64_t add(std::string_view code, std::string_view group = "", std::string_view name = "") {
+    file.clear();
+    item.CODE = code;
+    item.GROUP = group;
+    item.NAME = name.empty() ? code : name;
+    file.add();
+    return errorcode() == 0 ? file.pointer() : 0;
+  }
+
+  std::string code() const { return std::string(item.CODE.trimmed()); }
+
+  // The codes NEXT reads until EOF, from the present position.
+  std::vector<std::string> codes_to_end() {
+    std::vector<std::string> out;
+    while (!file.eof()) {
+      file.next();
+      if (errorcode() != 0) break;
+      out.push_back(code());
+    }
+    return out;
+  }
+
+  TempDir dir;
+  Item item;
+  IndexedFile file{item_layout(), &item, kPath};
+};
+
+}  // namespace kel::records::testing

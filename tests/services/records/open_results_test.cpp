@@ -1,0 +1,187 @@
+// What OPEN makes of the files it may find on disk, and BUILD of damaged keys.
+#include <fstream>
+#include <functional>
+
+#include "item_file.h"
+
+namespace kel::records::testing {
+namespace {
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A file of the item layout with three records, closed.
+void make_items(const std::string& path) {
+  Item item;
+  IndexedFile f(item_layout(), &item, path);
+  f.create();
+  for (const char* c : {"A", "B", "C"}) {
+    f.clear();
+    item.CODE = c;
+    item.NAME = c;
+    f.add();
+  }
+}
+
+struct OpenCase {
+  const char* name;
+  std::function<void(const std::string&)> make;
+  int code;
+  bool left_open;
+};
+
+const OpenCase kOpens[] = {
+    {"missing file", [](const std::string&) {}, kFileNotFound, false},
+    {"empty file", [](const std::string& p) { write_bytes(p, ""); }, kInvalidDataFile, false},
+    {"text file", [](const std::string& p) { write_bytes(p, "CATEGORY,DESCRIPTION\r\nAB,Accounting\r\n"); },
+     kInvalidDataFile, false},
+    {"another program's database",
+     [](const std::string& p) {
+       sqlite3* db;
+       sqlite3_open(p.c_str(), &db);
+       sqlite3_exec(db, "CREATE TABLE ITM (x); INSERT INTO ITM VALUES (1)", nullptr, nullptr, nullptr);
+       sqlite3_close(db);
+     },
+     kInvalidDataFile, false},
+    {"truncated file",
+     [](const std::string& p) {
+       make_items(p);
+       std::filesystem::resize_file(p, 1000);
+     },
+     kInvalidDataFile, false},
+    {"another record layout",
+     [](const std::string& p) {
+       Layout other = item_layout();
+       other.fields[2].length = 19;
+       char buffer[64];
+       IndexedFile f(other, buffer, p);
+       f.create();
+     },
+     kInvalidRecordDeclaration, false},
+    {"dropped key index",
+     [](const std::string& p) {
+       make_items(p);
+       sql(p, "DROP INDEX ITM_BY_CODE");
+     },
+     kKeysMustBeRebuilt, true},
+    {"key index made non-unique",
+     [](const std::string& p) {
+       make_items(p);
+       sql(p, "DROP INDEX ITM_BY_CODE; CREATE INDEX ITM_BY_CODE ON ITM (BY_CODE)");
+     },
+     kKeysMustBeRebuilt, true},
+    {"interrupted rebuild",
+     [](const std::string& p) {
+       make_items(p);
+       sql(p, "UPDATE kelvanor SET value = 'rebuild' WHERE name = 'keys'");
+     },
+     kKeysMustBeRebuilt, true},
+    // Root ignores file modes, so the file is read-only by having no write permission
+    // at all, which OPEN honours for every user as DOS honours its read-only flag.
+    {"read-only file",
+     [](const std::string& p) {
+       make_items(p);
+       chmod(p.c_str(), 0444);
+     },
+     kReadOnly, false},
+};
+
+class OpenResults : public ::testing::TestWithParam<OpenCase> {
+ protected:
+  TempDir dir;
+  Item item;
+};
+
+TEST_P(OpenResults, CodeAndState) {
+  GetParam().make("ITEMS.DAT");
+  IndexedFile f(item_layout(), &item, "ITEMS.DAT");
+  f.open();
+  EXPECT_EQ(errorcode(), GetParam().code) << error();
+  EXPECT_EQ(f.is_open(), GetParam().left_open);
+  if (f.is_open()) {
+    f.get_by_number(1);  // only BUILD may be used
+    EXPECT_EQ(errorcode(), kKeysMustBeRebuilt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenResults, ::testing::ValuesIn(kOpens),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+TEST(OpenResults, OpenTwiceGives51) {
+  TempDir dir;
+  make_items("ITEMS.DAT");
+  Item item;
+  IndexedFile f(item_layout(), &item, "ITEMS.DAT");
+  f.open();
+  ASSERT_EQ(errorcode(), 0);
+  f.open();
+  EXPECT_EQ(errorcode(), kFileAlreadyOpen);
+  EXPECT_TRUE(f.is_open());
+}
+
+TEST(OpenResults, RejectedFilesAreLeftAsTheyWere) {
+  TempDir dir;
+  const std::string text = "not a data file\r\n";
+  write_bytes("ITEMS.DAT", text);
+  Item item;
+  IndexedFile f(item_layout(), &item, "ITEMS.DAT");
+  f.open();
+  std::ifstream in("ITEMS.DAT", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+}
+
+TEST(Build, RestoresDroppedKeysFromTheRecords) {
+  TempDir dir;
+  make_items("ITEMS.DAT");
+  // The key column is stale as well as the index gone: BUILD recomputes both.
+  sql("ITEMS.DAT", "DROP INDEX ITM_BY_CODE; UPDATE ITM SET BY_CODE = x'00' WHERE CODE = 'B'");
+  Item item;
+  IndexedFile f(item_layout(), &item, "ITEMS.DAT");
+  f.open();
+  ASSERT_EQ(errorcode(), kKeysMustBeRebuilt);
+  f.build();
+  EXPECT_EQ(errorcode(), 0);
+  f.close();
+  f.open();
+  ASSERT_EQ(errorcode(), 0);
+  EXPECT_EQ(f.records(), 3);
+  item.CODE = "b";
+  f.get(BY_CODE);
+  EXPECT_EQ(errorcode(), 0);
+  EXPECT_EQ(f.pointer(), 2);
+}
+
+TEST(Build, DuplicateValuesGive40AndTheKeyStaysToRebuild) {
+  TempDir dir;
+  make_items("ITEMS.DAT");
+  sql("ITEMS.DAT", "DROP INDEX ITM_BY_CODE; UPDATE ITM SET CODE = 'a' WHERE CODE = 'B'");
+  Item item;
+  IndexedFile f(item_layout(), &item, "ITEMS.DAT");
+  f.open();
+  f.build();
+  EXPECT_EQ(errorcode(), kDuplicateKey);
+  EXPECT_TRUE(f.is_open());
+  f.add();  // a key that cannot hold refuses every other use
+  EXPECT_EQ(errorcode(), kKeysMustBeRebuilt);
+  EXPECT_EQ(sql("ITEMS.DAT", "SELECT count(*) FROM ITM"), "3\n");
+}
+
+TEST(Build, OneIndexLeavesTheFileSound) {
+  TempDir dir;
+  make_items("ITEMS.DAT");
+  Item item;
+  IndexedFile f(item_layout(), &item, "ITEMS.DAT");
+  f.open();
+  f.build(BY_GROUP);
+  EXPECT_EQ(errorcode(), 0);
+  f.set(BY_GROUP);
+  f.next();
+  EXPECT_EQ(errorcode(), 0);
+  f.close();
+  f.open();
+  EXPECT_EQ(errorcode(), 0);
+}
+
+}  // namespace
+}  // namespace kel::records::testing

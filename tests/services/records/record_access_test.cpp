@@ -1,0 +1,200 @@
+// Reading and writing single records: GET, ADD, PUT, DELETE, DUPLICATE, CLEAR,
+// RECORDS, REMOVE, and the text of the fields as it is stored.
+#include <cstdio>
+#include <cstdlib>
+
+#include "item_file.h"
+
+namespace kel::records::testing {
+namespace {
+
+struct MissCase {
+  const char* name;
+  int64_t number;  // get_by_number(number), or get by key when 0 and `code` is set
+  const char* code;
+};
+
+const MissCase kMisses[] = {
+    {"number 0", 0, nullptr},
+    {"number beyond the end", 4, nullptr},
+    {"negative number", -1, nullptr},
+    {"deleted number", 2, nullptr},
+    {"key value not on file", 0, "ZZ"},
+};
+
+class Misses : public ItemFileTest, public ::testing::WithParamInterface<MissCase> {};
+
+TEST_P(Misses, Give35AndLeaveBufferAndNoCurrentRecord) {
+  add("A");
+  add("B");
+  add("C");
+  file.get_by_number(2);
+  file.erase();
+  file.get_by_number(1);
+  item.NAME = "edited";
+  if (GetParam().code) item.CODE = GetParam().code;
+  Item before = item;
+  GetParam().code ? file.get(BY_CODE) : file.get_by_number(GetParam().number);
+  EXPECT_EQ(errorcode(), kRecordNotFound);
+  EXPECT_EQ(error(), "RECORD NOT FOUND");
+  EXPECT_EQ(std::memcmp(&before, &item, sizeof item), 0);
+  EXPECT_EQ(file.pointer(), 0);
+  file.put();  // nothing to rewrite
+  EXPECT_EQ(errorcode(), kRecordNotAvailable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Misses, ::testing::ValuesIn(kMisses),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+TEST_F(ItemFileTest, AddMakesTheNewRecordCurrent) {
+  add("A");
+  int64_t n = add("B");
+  EXPECT_EQ(n, 2);
+  item.NAME = "changed";
+  file.put();
+  ASSERT_EQ(errorcode(), 0);
+  file.get_by_number(2);
+  EXPECT_EQ(item.NAME.trimmed(), "changed");
+  file.erase();
+  EXPECT_EQ(file.pointer(), 0);
+  EXPECT_EQ(file.records(), 1);
+}
+
+TEST_F(ItemFileTest, DuplicateIgnoresTheCurrentRecordOnly) {
+  add("A", "G1", "one");
+  add("B", "G1", "two");
+  file.get_by_number(1);
+  EXPECT_FALSE(file.duplicate(BY_CODE));  // its own unchanged key
+  EXPECT_FALSE(file.duplicate());
+  item.CODE = "b";
+  EXPECT_TRUE(file.duplicate(BY_CODE));
+  EXPECT_TRUE(file.duplicate());
+  item.CODE = "A";
+  item.NAME = "TWO";
+  EXPECT_FALSE(file.duplicate(BY_CODE));
+  EXPECT_TRUE(file.duplicate());  // BY_NAME_GROUP collides with record 2
+  file.get_by_number(1);
+  file.get_by_number(0);  // no current record: every record counts
+  EXPECT_TRUE(file.duplicate(BY_CODE));
+  EXPECT_EQ(errorcode(), 0);
+}
+
+struct ClearCase {
+  int sign;
+  char text_byte;
+  int16_t count;
+  int32_t total;
+};
+
+const ClearCase kClears[] = {
+    {0, ' ', 0, 0},
+    {1, '\xFF', INT16_MAX, INT32_MAX},
+    {-1, '\0', INT16_MIN, INT32_MIN},
+};
+
+class Clear : public ItemFileTest, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(Clear, FillsEveryField) {
+  item.CODE = "AB";
+  item.COUNT = 7;
+  item.TOTAL = -9;
+  file.clear(GetParam().sign);
+  EXPECT_EQ(item.CODE.view(), std::string(4, GetParam().text_byte));
+  EXPECT_EQ(item.NAME.view(), std::string(20, GetParam().text_byte));
+  EXPECT_EQ(int16_t(item.COUNT), GetParam().count);
+  EXPECT_EQ(int32_t(item.TOTAL), GetParam().total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signs, Clear, ::testing::ValuesIn(kClears),
+                         [](const auto& info) { return "Sign" + std::to_string(info.index); });
+
+TEST_F(ItemFileTest, ClearedValuesBoundTheWholeOrder) {
+  add("M");
+  add("\xFE");
+  add("\x01");
+  file.clear(-1);
+  file.set_value(BY_CODE);
+  file.next();
+  EXPECT_EQ(code(), "\x01");
+  file.clear(1);
+  file.set_value(BY_CODE);
+  file.previous();
+  EXPECT_EQ(code(), "\xFE");
+}
+
+TEST_F(ItemFileTest, NumbersRoundTrip) {
+  file.clear();
+  item.CODE = "N";
+  item.COUNT = -32768;
+  item.TOTAL = 2147483647;
+  file.add();
+  file.close();
+  file.open();
+  file.clear();
+  file.get_by_number(1);
+  EXPECT_EQ(int16_t(item.COUNT), -32768);
+  EXPECT_EQ(int32_t(item.TOTAL), 2147483647);
+}
+
+TEST_F(ItemFileTest, EveryByteValueRoundTripsThroughAStringField) {
+  for (int chunk = 0; chunk < 16; ++chunk) {
+    file.clear();
+    item.CODE = std::to_string(chunk);
+    for (int i = 0; i < 16; ++i) item.NAME.data[i] = char(chunk * 16 + i);
+    file.add();
+    ASSERT_EQ(errorcode(), 0) << chunk;
+  }
+  file.close();
+  file.open();
+  for (int chunk = 0; chunk < 16; ++chunk) {
+    file.clear();
+    file.get_by_number(chunk + 1);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(uint8_t(item.NAME.data[i]), chunk * 16 + i);
+    EXPECT_EQ(item.NAME.view().substr(16), "    ");
+  }
+}
+
+TEST_F(ItemFileTest, StoredTextIsReadableUtf8WithoutTrailingBlanks) {
+  add("A", "", "Gr\x81\xE1""e \xB3 caf\x82");  // CP437: u-umlaut, sharp s, box line, e-acute
+  EXPECT_EQ(sql(kPath, "SELECT NAME, length(\"GROUP\") FROM ITM"), "Grüße │ café|0\n");
+  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell installed";
+  FILE* shell = popen("sqlite3 ITEMS.DAT 'SELECT NAME FROM ITM'", "r");
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, shell), nullptr);
+  pclose(shell);
+  EXPECT_STREQ(line, "Grüße │ café\n");
+}
+
+TEST_F(ItemFileTest, RecordsCountsAcrossWritesAndReopening) {
+  for (const char* c : {"A", "B", "C", "D"}) add(c);
+  add("a");  // refused
+  file.get_by_number(2);
+  file.erase();
+  EXPECT_EQ(file.records(), 3);
+  file.close();
+  file.open();
+  EXPECT_EQ(file.records(), 3);
+}
+
+TEST_F(ItemFileTest, RemoveRefusesAnOpenFileAndTakesTheSideFilesAlong) {
+  add("A");
+  IndexedFile::remove(kPath);
+  EXPECT_EQ(errorcode(), kFileAlreadyOpen);
+  file.close();
+  IndexedFile::remove(kPath);
+  EXPECT_EQ(errorcode(), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  IndexedFile::remove(kPath);
+  EXPECT_EQ(errorcode(), kFileNotFound);
+}
+
+TEST_F(ItemFileTest, ClosedFileGives37) {
+  file.close();
+  file.get_by_number(1);
+  EXPECT_EQ(errorcode(), kFileNotOpen);
+  file.add();
+  EXPECT_EQ(errorcode(), kFileNotOpen);
+}
+
+}  // namespace
+}  // namespace kel::records::testing

@@ -1,0 +1,292 @@
+// Sequential access: SET in its forms, NEXT, PREVIOUS, the look-ahead EOF and BOF,
+// SKIP, and loops that rewrite the records they walk.
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "item_file.h"
+
+namespace kel::records::testing {
+namespace {
+
+// Records 1..5 by number; by BY_CODE A B C D E; by BY_GROUP G1: A C E, G2: B D.
+const std::array<std::array<const char*, 2>, 5> kFive = {
+    {{"A", "G1"}, {"B", "G2"}, {"C", "G1"}, {"D", "G2"}, {"E", "G1"}}};
+
+struct ScriptCase {
+  const char* name;
+  bool empty;          // run on an empty file instead of kFive
+  const char* script;  // operations, blank separated
+  const char* trace;   // what NEXT/PREVIOUS read ("-" for 33) and EOF/BOF gave
+};
+
+// S set(BY_CODE)  G set(BY_GROUP)  F set_file  V:x set_value(BY_CODE, x)
+// W:x set_value(BY_GROUP, x)  P:x:n set_value_pointer(BY_GROUP, x, n)
+// N next  R previous  E eof  B bof  K:n skip(n)
+const ScriptCase kScripts[] = {
+    {"set then next reads the first", false, "S N N", "A B"},
+    {"set then previous reads the last", false, "S R R", "E D"},
+    {"eof looks ahead to the last record", false, "S E K:4 E N E N", "0 0 E 1 -"},
+    {"bof looks ahead to the first record", false, "S R R R R B R B R", "E D C B 0 A 1 -"},
+    {"next then previous turns round at the record read", false, "S N N N R R", "A B C B A"},
+    {"a failed next leaves the position", false, "S K:5 N R", "- D"},
+    {"set value reads the value itself both ways", false, "V:C N V:C R", "C C"},
+    {"set value of a missing value reads its neighbours", false, "V:BB N V:BB R", "C B"},
+    {"set value past the end", false, "V:Z E N B R", "1 - 0 E"},
+    {"set value before the start", false, "V:0 B R E N", "1 - 0 A"},
+    {"index order goes by number within a value", false, "G N N N N N E", "A C E B D 1"},
+    {"index set value takes the first and last of a value", false, "W:G1 N W:G1 R W:G2 R", "A E D"},
+    {"index set value and number reads that entry both ways", false, "P:G1:3 N P:G1:3 R", "C C"},
+    {"index set value and a number between entries", false, "P:G1:4 N P:G1:4 R", "E C"},
+    {"record order", false, "F N N F R", "A B E"},
+    {"skip back off the start, then next reads the first", false, "S N K:-3 B N", "A 1 A"},
+    {"skip forward off the end, then previous reads the last", false, "S K:9 E R", "1 E"},
+    {"skip moves without reading", false, "S K:2 N K:-2 N R", "C B A"},
+    {"empty file: both ends at once", true, "S E B N R K:3 E", "1 1 - - 1"},
+    {"empty file: record order", true, "F E B N", "1 1 -"},
+};
+
+class Scripts : public ItemFileTest, public ::testing::WithParamInterface<ScriptCase> {
+ protected:
+  std::string run(const std::string& script) {
+    std::istringstream ops(script);
+    std::string op, trace;
+    auto out = [&](const std::string& s) { trace += (trace.empty() ? "" : " ") + s; };
+    while (ops >> op) {
+      std::string arg = op.size() > 2 ? op.substr(2) : "";
+      switch (op[0]) {
+        case 'S': file.set(BY_CODE); break;
+        case 'G': file.set(BY_GROUP); break;
+        case 'F': file.set_file(); break;
+        case 'V': item.CODE = arg; file.set_value(BY_CODE); break;
+        case 'W': item.GROUP = arg; file.set_value(BY_GROUP); break;
+        case 'P': {
+          size_t colon = arg.find(':');
+          item.GROUP = arg.substr(0, colon);
+          file.set_value_pointer(BY_GROUP, std::stoll(arg.substr(colon + 1)));
+          break;
+        }
+        case 'N':
+        case 'R': {
+          Item before = item;
+          op[0] == 'N' ? file.next() : file.previous();
+          if (errorcode() == kRecordNotAvailable) {
+            EXPECT_EQ(0, std::memcmp(&before, &item, sizeof item)) << "buffer changed by a failed read";
+            out("-");
+          } else {
+            EXPECT_EQ(errorcode(), 0) << error();
+            out(code());
+          }
+          break;
+        }
+        case 'E': out(file.eof() ? "1" : "0"); break;
+        case 'B': out(file.bof() ? "1" : "0"); break;
+        case 'K': file.skip(std::stoll(arg)); break;
+      }
+      EXPECT_TRUE(errorcode() == 0 || errorcode() == kRecordNotAvailable) << op << ": " << error();
+    }
+    return trace;
+  }
+};
+
+TEST_P(Scripts, Trace) {
+  if (!GetParam().empty) {
+    for (const auto& r : kFive) ASSERT_NE(add(r[0], r[1]), 0);
+  }
+  EXPECT_EQ(run(GetParam().script), GetParam().trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Scripts, ::testing::ValuesIn(kScripts),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+// The renaming loop of the forms: position at the old value, then NEXT and PUT each
+// record with the new first component, until the first component differs.
+struct RenameCase {
+  const char* name;
+  const char* to;
+};
+
+const RenameCase kRenames[] = {
+    {"new value sorts after", "ZZ"},
+    {"new value sorts before", "AA"},
+    {"new value sorts right after the old ones", "OLDA"},
+    {"new value differs in case only", "old"},
+};
+
+class Rename : public ItemFileTest, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(Rename, VisitsEachRecordOnce) {
+  const char* names[] = {"NAA", "OLD", "OLD", "OLD", "OLD", "OLE", "ZZZ", "OLD"};
+  for (int i = 0; i < 8; ++i) add(std::to_string(i), "G" + std::to_string(i), names[i]);
+  file.clear();
+  item.NAME = "OLD";
+  file.set_value(BY_NAME_GROUP);
+  std::multiset<std::string> visited;
+  while (!file.eof()) {
+    file.next();
+    ASSERT_EQ(errorcode(), 0);
+    if (upper(item.NAME.trimmed()) != "OLD") break;
+    visited.insert(code());
+    item.NAME = GetParam().to;
+    file.put();
+    ASSERT_EQ(errorcode(), 0) << error();
+  }
+  EXPECT_EQ(visited, (std::multiset<std::string>{"1", "2", "3", "4", "7"}));
+  file.set(BY_NAME_GROUP);
+  std::map<std::string, std::string> name_of;
+  while (!file.eof()) {
+    file.next();
+    name_of[code()] = item.NAME.trimmed();
+  }
+  std::string to = GetParam().to;
+  EXPECT_EQ(name_of, (std::map<std::string, std::string>{
+                         {"0", "NAA"}, {"1", to}, {"2", to}, {"3", to}, {"4", to}, {"5", "OLE"}, {"6", "ZZZ"}, {"7", to}}));
+}
+
+TEST_P(Rename, BackwardLoopVisitsEachRecordOnce) {
+  for (int i = 0; i < 6; ++i) add(std::to_string(i), "G" + std::to_string(i), i % 2 ? "OLD" : "OTHER");
+  file.clear(1);  // the highest group: PREVIOUS starts from the last OLD
+  item.NAME = "OLD";
+  file.set_value(BY_NAME_GROUP);
+  std::multiset<std::string> visited;
+  while (!file.bof()) {
+    file.previous();
+    if (upper(item.NAME.trimmed()) != "OLD") break;
+    visited.insert(code());
+    item.NAME = GetParam().to;
+    file.put();
+    ASSERT_EQ(errorcode(), 0) << error();
+  }
+  EXPECT_EQ(visited, (std::multiset<std::string>{"1", "3", "5"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Rename, ::testing::ValuesIn(kRenames),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+TEST_F(ItemFileTest, DeletingInsideALoopVisitsTheRest) {
+  for (const auto& r : kFive) add(r[0], r[1]);
+  file.set(BY_GROUP);
+  std::vector<std::string> seen;
+  while (!file.eof()) {
+    file.next();
+    seen.push_back(code());
+    file.erase();
+    ASSERT_EQ(errorcode(), 0);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"A", "C", "E", "B", "D"}));
+  EXPECT_EQ(file.records(), 0);
+}
+
+// Sequential reads against a model of the order, over random writes and moves: what
+// NEXT, PREVIOUS, EOF and BOF see must follow every write at once.
+TEST_F(ItemFileTest, FollowsAModelThroughRandomWritesAndMoves) {
+  using Entry = std::pair<std::string, int64_t>;  // key value, record number
+  std::set<Entry> model;
+  std::map<int64_t, std::string> code_of;
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  auto random_code = [&] { return std::string(1, char('A' + pick(26))) + std::to_string(pick(10)); };
+  // The position as the model keeps it: the entry NEXT must read past.
+  std::optional<Entry> after;  // nullopt = start of the order
+  std::optional<Entry> before;  // nullopt = end of the order
+  file.set(BY_CODE);
+  auto key_of = [&](const std::string& c) { return pad(upper(c), 4); };
+  auto next_entry = [&]() -> std::optional<Entry> {
+    auto it = after ? model.upper_bound(*after) : model.begin();
+    if (it == model.end()) return std::nullopt;
+    return *it;
+  };
+  auto previous_entry = [&]() -> std::optional<Entry> {
+    auto it = before ? model.lower_bound(*before) : model.end();
+    if (it == model.begin()) return std::nullopt;
+    return *std::prev(it);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    int64_t current = file.pointer();
+    switch (pick(9)) {
+      case 0:
+      case 1: {
+        std::string c = random_code();
+        bool taken = model.count({key_of(c), 0}) > 0 ||
+                     std::any_of(model.begin(), model.end(), [&](const Entry& e) { return e.first == key_of(c); });
+        int64_t n = add(c, "", c + "n");
+        ASSERT_EQ(n != 0, !taken);
+        if (n) {
+          model.insert({key_of(c), n});
+          code_of[n] = c;
+        }
+        break;
+      }
+      case 2:
+        if (current && code_of.count(current)) {
+          std::string c = random_code();
+          bool taken = std::any_of(model.begin(), model.end(),
+                                   [&](const Entry& e) { return e.first == key_of(c) && e.second != current; });
+          item.CODE = c;
+          item.NAME = c + "n";
+          file.put();
+          ASSERT_EQ(errorcode() == 0, !taken);
+          if (!taken) {
+            model.erase({key_of(code_of[current]), current});
+            model.insert({key_of(c), current});
+            code_of[current] = c;
+          }
+        }
+        break;
+      case 3:
+        if (current && code_of.count(current)) {
+          file.erase();
+          ASSERT_EQ(errorcode(), 0);
+          model.erase({key_of(code_of[current]), current});
+          code_of.erase(current);
+        }
+        break;
+      case 4:
+      case 5: {
+        std::optional<Entry> e = next_entry();
+        ASSERT_EQ(file.eof(), !e);
+        file.next();
+        ASSERT_EQ(errorcode(), e ? 0 : int(kRecordNotAvailable));
+        if (e) {
+          ASSERT_EQ(file.pointer(), e->second);
+          after = before = e;
+        }
+        break;
+      }
+      case 6: {
+        std::optional<Entry> e = previous_entry();
+        ASSERT_EQ(file.bof(), !e);
+        file.previous();
+        ASSERT_EQ(errorcode(), e ? 0 : int(kRecordNotAvailable));
+        if (e) {
+          ASSERT_EQ(file.pointer(), e->second);
+          after = before = e;
+        }
+        break;
+      }
+      case 7: {
+        std::string c = random_code();
+        item.CODE = c;
+        file.set_value(BY_CODE);
+        after = Entry{key_of(c), 0};
+        before = Entry{key_of(c), std::numeric_limits<int64_t>::max()};
+        break;
+      }
+      case 8:
+        if (pick(4) == 0) {
+          file.set(BY_CODE);
+          after.reset();
+          before.reset();
+        } else {
+          file.get_by_number(1 + pick(int(code_of.empty() ? 1 : code_of.rbegin()->first)));
+        }
+        break;
+    }
+  }
+  EXPECT_EQ(file.records(), int64_t(model.size()));
+}
+
+}  // namespace
+}  // namespace kel::records::testing
