@@ -1,0 +1,80 @@
+#include "reports/viewer_line_index.h"
+
+#include <cstdio>
+#include <random>
+#include <utility>
+
+#include "reports/viewer_check.h"
+#include "services/records/error_state.h"
+
+namespace kel::reports::viewer {
+namespace {
+
+// Enough tries to step over any leftovers of earlier runs; beyond that the
+// directory is not fit for a scratch file and CHKERR says so.
+constexpr int kNameTries = 1000;
+
+std::string index_file_name(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "$T%06d.TMP", number);
+  return name;
+}
+
+}  // namespace
+
+LineIndex::LineIndex(LineReader& reader, std::function<void()> reading)
+    : reader_(reader), reading_(std::move(reading)), file_(sizeof(IndexRecord), &record_) {}
+
+void LineIndex::create() {
+  std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<int> number(100000, 999999);
+  for (int tries = 1;; ++tries) {
+    file_.create(index_file_name(number(random)));
+    if (records::errorcode() != records::kFileExists || tries == kNameTries) break;
+  }
+  check("VIEW_/177");
+}
+
+bool LineIndex::read_line(int64_t n, LineText& text) {
+  reading_();
+  if (n < 1) return false;
+  if (n <= lines_indexed_) {
+    file_.get_by_number(n);
+    check("VIEW_/584");
+    bool read = reader_.read(record_.position.get() - 1, text) == LineReader::Result::Line;
+    check("VIEW_/586");
+    return read;
+  }
+  if (all_read_) return false;
+  int64_t start = 0;
+  if (!index_to(n, start)) return false;
+  bool read = reader_.read(start, text) == LineReader::Result::Line;
+  check("VIEW_/607");
+  return read;
+}
+
+bool LineIndex::index_to(int64_t n, int64_t& start) {
+  LineReader::Span line;
+  int64_t position = next_position_ - 1;
+  while (lines_indexed_ != n) {
+    LineReader::Result result = reader_.scan(position, line);
+    if (result == LineReader::Result::Error) check("VIEW_/607");
+    if (result != LineReader::Result::Line) {
+      all_read_ = true;
+      next_position_ = position + 1;
+      return false;
+    }
+    position = line.next;
+    if (line.blank && blank_run_ == 2) continue;
+    blank_run_ = line.blank ? blank_run_ + 1 : 0;
+    record_.position = line.start + 1;
+    file_.add();
+    check("VIEW_/620");
+    ++lines_indexed_;
+  }
+  next_position_ = position + 1;
+  start = line.start;
+  return true;
+}
+
+}  // namespace kel::reports::viewer

@@ -1,0 +1,122 @@
+#include "reports/viewer_line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "services/records/error_state.h"
+
+namespace kel::reports::viewer {
+namespace {
+
+constexpr size_t kScanBlock = 1 << 20;  // reading forward through the file
+constexpr size_t kPageBlock = 1 << 14;  // re-reading a page of indexed lines
+constexpr char kCtrlZ = 0x1A;
+
+}  // namespace
+
+bool blank_line(std::string_view bytes) {
+  // A column ends up holding the byte of the last CR-separated segment that reaches
+  // it, so the segments are walked from the last one, looking only at the columns
+  // no later segment covers.
+  const char* line = bytes.data();
+  size_t segment_end = bytes.size();
+  size_t covered = 0;
+  for (;;) {
+    const void* cr = memrchr(line, '\r', segment_end);
+    size_t segment_begin = cr ? size_t(static_cast<const char*>(cr) - line) + 1 : 0;
+    size_t reach = std::min<size_t>(segment_end - segment_begin, kLineWidth);
+    for (size_t col = covered; col < reach; ++col) {
+      if (line[segment_begin + col] != ' ') return false;
+    }
+    covered = std::max(covered, reach);
+    if (!cr || covered == size_t(kLineWidth)) return true;
+    segment_end = segment_begin - 1;
+  }
+}
+
+LineReader::LineReader(records::RawFile& file)
+    : file_(file), buffer_(kScanBlock), end_of_text_(std::numeric_limits<int64_t>::max()) {}
+
+bool LineReader::load(int64_t position, size_t size) {
+  size_t got = file_.read(position, buffer_.data(), size);
+  if (records::errorcode() != 0) {
+    length_ = 0;
+    return false;
+  }
+  at_ = position;
+  length_ = got;
+  reaches_end_ = got < size;
+  if (const void* z = std::memchr(buffer_.data(), kCtrlZ, got)) {
+    end_of_text_ = std::min(end_of_text_, at_ + (static_cast<const char*>(z) - buffer_.data()));
+  }
+  return true;
+}
+
+bool LineReader::complete_line(int64_t start, Span& line) const {
+  const char* begin = buffer_.data() + (start - at_);
+  int64_t stop = std::min(at_ + int64_t(length_), end_of_text_);
+  size_t available = size_t(stop - start);
+  if (const void* lf = std::memchr(begin, '\n', available)) {
+    size_t length = size_t(static_cast<const char*>(lf) - begin);
+    line = {start, start + int64_t(length) + 1, blank_line({begin, length})};
+    return true;
+  }
+  if (stop == end_of_text_ || reaches_end_) {
+    line = {start, stop, blank_line({begin, available})};
+    return true;
+  }
+  return false;
+}
+
+LineReader::Result LineReader::scan(int64_t start, Span& line) {
+  if (start >= end_of_text_) return Result::End;
+  if (holds(start) && complete_line(start, line)) return Result::Line;
+  if (!load(start, kScanBlock)) return Result::Error;
+  // Nothing at `start`, or a Ctrl-Z just found there.
+  if (!holds(start) || start >= end_of_text_) return Result::End;
+  if (complete_line(start, line)) return Result::Line;
+  // A line longer than the whole buffer.
+  LineText text;
+  int64_t next = 0;
+  Result result = build(start, kScanBlock, text, next);
+  if (result == Result::Line) line = {start, next, text.blank()};
+  return result;
+}
+
+LineReader::Result LineReader::read(int64_t start, LineText& text) {
+  int64_t next = 0;
+  return build(start, kPageBlock, text, next);
+}
+
+LineReader::Result LineReader::build(int64_t start, size_t window, LineText& text, int64_t& next) {
+  text.clear();
+  int col = 0;
+  int64_t position = start;
+  while (position < end_of_text_) {
+    if (!holds(position)) {
+      if (!load(position, window)) return Result::Error;
+      if (!holds(position)) break;  // end of the file
+    }
+    const char* first = buffer_.data();
+    const char* p = first + (position - at_);
+    const char* stop = first + (std::min(at_ + int64_t(length_), end_of_text_) - at_);
+    for (; p < stop; ++p) {
+      char c = *p;
+      if (c == '\n') {
+        next = at_ + (p - first) + 1;
+        return Result::Line;
+      }
+      if (c == '\r') {
+        col = 0;
+      } else if (col < kLineWidth) {
+        text.data[col++] = c;
+      }
+    }
+    position = at_ + (stop - first);
+  }
+  next = position;
+  return Result::Line;
+}
+
+}  // namespace kel::reports::viewer

@@ -1,0 +1,70 @@
+// The report file as the viewer reads it: one line at a time from a byte position.
+//
+// A line's bytes run to a line feed (consumed), a Ctrl-Z or the end of the file.
+// Its text is a 255-column buffer that starts blank: a CR sets the write column
+// back to 1, so later bytes overprint earlier ones; every other byte, the form
+// feed included, is written at the column and advances it; bytes beyond column 255
+// are dropped. A Ctrl-Z marks the end of the report's text, as in DOS text files:
+// the line ends there and nothing after it is read.
+//
+// The file is read through one buffer: a position inside it costs no system call,
+// so a page of neighbouring lines is read with one call, and scanning forward reads
+// large blocks.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "services/fixed_string.h"
+#include "services/records/raw_file.h"
+
+namespace kel::reports::viewer {
+
+constexpr int kLineWidth = 255;
+using LineText = Str<kLineWidth>;
+
+// Whether the text of a line with these bytes (its LF or Ctrl-Z not included) is
+// all blanks.
+bool blank_line(std::string_view bytes);
+
+class LineReader {
+ public:
+  // REQUIRES: `file` is open and outlives the reader.
+  explicit LineReader(records::RawFile& file);
+
+  enum class Result { Line, End, Error };  // Error: the error state tells which
+
+  struct Span {
+    int64_t start;  // byte position (0-based) of the line's first byte
+    int64_t next;   // where the next line starts
+    bool blank;
+  };
+  // The line that starts at `start` (0-based), when reading forward through the
+  // file: its extent and whether it is blank, without building its text. End when
+  // `start` is at the end of the file or of the text.
+  Result scan(int64_t start, Span& line);
+  // The text of the line that starts at `start`; a position at the end gives a
+  // blank line.
+  Result read(int64_t start, LineText& text);
+
+ private:
+  // Makes the buffer hold the file from `position` (at most `size` bytes, fewer at
+  // the end of the file). False on a read error.
+  bool load(int64_t position, size_t size);
+  bool holds(int64_t position) const { return position >= at_ && position < at_ + int64_t(length_); }
+  // The line at `start` when the buffer holds all of it. REQUIRES: holds(start).
+  bool complete_line(int64_t start, Span& line) const;
+  // Builds the text of the line at `start` byte by byte, loading `window` bytes at
+  // a time when it runs beyond the buffer.
+  Result build(int64_t start, size_t window, LineText& text, int64_t& next);
+
+  records::RawFile& file_;
+  std::vector<char> buffer_;
+  int64_t at_ = 0;        // file position of buffer_[0]
+  size_t length_ = 0;     // bytes held
+  bool reaches_end_ = false;  // the buffer holds the last byte of the file
+  int64_t end_of_text_;   // position of the first Ctrl-Z seen, else the largest value
+};
+
+}  // namespace kel::reports::viewer
