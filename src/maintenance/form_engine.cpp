@@ -1,0 +1,167 @@
+#include "maintenance/form_engine.h"
+
+#include <algorithm>
+#include <string>
+
+#include "data/globals.h"
+#include "services/records/error_state.h"
+#include "services/screen/grid.h"
+#include "services/screen/keyboard.h"
+#include "services/screen/keys.h"
+#include "shell/prompts.h"
+
+namespace kel::maintenance {
+namespace {
+
+using data::ACTION_CODE;
+using data::MESSAGE_TEXT;
+
+constexpr screen::Attr kMessageColour = 0x1B;  // light cyan on blue
+constexpr int kMessageWidth = 30;
+
+constexpr std::string_view kDuplicateEntry = "Creates Duplicate Entry";
+
+void right_justify_message() {
+  const std::string_view text = MESSAGE_TEXT.trimmed();
+  MESSAGE_TEXT = std::string(kMessageWidth - text.size(), ' ') + std::string(text);
+}
+
+bool completes_pause(int code) { return code == key::Enter || code == key::CtrlEnter || code == 0; }
+
+}  // namespace
+
+Form::Form(const FormSpec& spec) : spec_(spec), screen_(spec.screen) {}
+
+void Form::show_message() {
+  screen_.window().show(spec_.message_row, spec_.message_col, MESSAGE_TEXT.view(), kMessageColour);
+}
+
+bool Form::stepping_forward_on_its_own() const {
+  return screen_.field() > 1 && screen::keycode() == 0 && screen_.selected() > screen_.field();
+}
+
+void Form::run() {
+  screen::hide_cursor();
+  if (spec_.on_open) spec_.on_open(*this);
+  data::SETMEMMSG();
+  screen_.display();
+
+  for (;;) {
+    right_justify_message();
+    if (!stepping_forward_on_its_own()) {
+      if (spec_.refresh) spec_.refresh(*this);
+      show_message();
+    }
+
+    screen::alert_clear();
+    screen::alert(key::CtrlEnter);
+    screen::alert(key::CtrlEsc);
+    for (int k : spec_.extra_alerts) screen::alert(k);
+    screen_.accept();
+
+    const int code = screen::keycode();
+    if (code == key::CtrlEsc) return;
+    if (code == key::CtrlEnter) {
+      screen_.update();
+      screen_.select(screen_.field());
+      screen_.select_complete();
+      continue;
+    }
+    if (std::find(spec_.extra_alerts.begin(), spec_.extra_alerts.end(), code) != spec_.extra_alerts.end()) {
+      if (spec_.on_alert && spec_.on_alert(*this) == Then::Leave) return;
+      continue;
+    }
+
+    const int field = screen_.field();
+    Then then = Then::Standard;
+    if (auto own = spec_.field_actions.find(field); own != spec_.field_actions.end()) {
+      then = own->second(*this);
+    }
+    if (then == Then::Standard) then = design_action(field);
+    if (then == Then::Leave) return;
+  }
+}
+
+Then Form::design_action(int field) {
+  if (field == 1) return first_field();
+  if (field == spec_.key_field) return key_field();
+  if (field == spec_.pause_field) return pause_field();
+  if (field == spec_.write_field) return write_step();
+  if (field == spec_.inquiry_field) return inquiry_end();
+  return Then::Done;
+}
+
+Then Form::first_field() {
+  if (screen::keycode() == key::Esc) return Then::Leave;
+  if (ACTION_CODE == 3) {
+    if (shell::DELETEYN() == 1) {
+      screen_.select(spec_.write_field);
+      return Then::Done;
+    }
+    ACTION_CODE = 0;
+    return Then::Leave;
+  }
+  if (ACTION_CODE == 5) screen_.select(spec_.inquiry_field);
+  return Then::Done;
+}
+
+Then Form::key_field() {
+  for (records::KeyId key : spec_.duplicate_keys) {
+    if (file().duplicate(key)) {
+      MESSAGE_TEXT = kDuplicateEntry;
+      screen_.select(spec_.key_field);
+      screen::beep();
+      break;
+    }
+  }
+  return Then::Done;
+}
+
+Then Form::pause_field() {
+  if (!completes_pause(screen::keycode())) {
+    screen::beep();
+    screen_.select(spec_.pause_field);
+  }
+  return Then::Done;
+}
+
+Then Form::write_step() {
+  if (ACTION_CODE < 1 || ACTION_CODE > 3) {  // an inquiry writes nothing
+    ACTION_CODE = 0;
+    return Then::Leave;
+  }
+  if (spec_.write) {
+    spec_.write(*this);
+  } else if (ACTION_CODE == 1) {
+    file().add();
+  } else if (ACTION_CODE == 2) {
+    file().put();
+  } else {
+    file().erase();
+  }
+  if (records::errorcode() == records::kDuplicateKey) {
+    MESSAGE_TEXT = records::error();
+    screen_.select(spec_.first_entry_field);
+    return Then::Done;
+  }
+  if (records::errorcode() != records::kOk) screen::stop(records::error());
+  ACTION_CODE = 0;
+  return Then::Leave;
+}
+
+Then Form::inquiry_end() {
+  if (screen::keycode() == key::Enter || screen::keycode() == key::CtrlEnter) {
+    screen_.select(spec_.write_field);
+  } else {
+    screen::beep();
+    screen_.select(spec_.inquiry_field);
+  }
+  return Then::Done;
+}
+
+void run_form(const FormSpec& spec) {
+  Form form(spec);
+  form.run();
+}
+
+}  // namespace kel::maintenance

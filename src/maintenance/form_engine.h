@@ -1,0 +1,100 @@
+// The entry-form engine: one algorithm for every maintenance form (categories,
+// publishers, and later software, systems/users and installations). A form is a
+// FormSpec: its screen, the numbers of the fields the design gives a meaning to, and
+// hooks where a form adds to the design (derived slots, lookups, gates, a write step
+// that keeps other files in step).
+//
+// The cycle, for every form:
+//   - MESSAGE_TEXT is right-justified; unless the form is stepping forward on its own
+//     (the field that last completed is after field 1, completed with no key, and the
+//     next field lies after it) the refresh hook runs and the message slot is painted.
+//   - Ctrl-Enter and Ctrl-Esc (and the spec's extra keys) are alerted; ACCEPT.
+//   - Ctrl-Esc returns; Ctrl-Enter takes all screen values, selects the current field
+//     and requests completion; an extra key goes to on_alert.
+//   - Otherwise the completed field's action: the instance's own action first (if it
+//     has one for that field), then the design's action for fields 1, key, pause,
+//     write-now and inquiry-end.
+// ACTION_CODE is 0 on return when the job was done, unchanged after Esc or Ctrl-Esc.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "services/records/indexed_file.h"
+#include "services/screen/fields.h"
+
+namespace kel::maintenance {
+
+class Form;
+
+// What an instance's hook tells the engine to do next.
+enum class Then {
+  Standard,  // carry on with the design's own action for this field, if it has one
+  Done,      // the field's action is complete: next cycle
+  Leave,     // return from the form now
+};
+
+using FormHook = std::function<Then(Form&)>;
+
+struct FormSpec {
+  records::IndexedFile& (*file)();
+  screen::ScreenDef screen;  // window, items and the numbered fields
+  int message_row, message_col;  // the message slot: MESSAGE_TEXT, 30 characters
+
+  int key_field;  // DUPLICATE is tested when it completes
+  std::vector<records::KeyId> duplicate_keys;  // tested in order; the first hit refuses
+  int first_entry_field = 2;  // where a duplicate refused at write time sends the user
+  int pause_field = 0;        // "Press <Enter> to Accept - <Esc> to Edit"; 0 for none
+  int write_field;            // write now
+  int inquiry_field;          // end of an inquiry
+
+  std::vector<int> extra_alerts;  // keys besides Ctrl-Enter and Ctrl-Esc (F2)
+
+  // After the window opens, before SETMEMMSG (locals such as the old nickname).
+  std::function<void(Form&)> on_open;
+  // Before each ACCEPT, under the same rule as the message slot, before the slot is
+  // painted (derived slots such as a looked-up description).
+  std::function<void(Form&)> refresh;
+  // An extra alerted key completed ACCEPT.
+  FormHook on_alert;
+  // The instance's own field actions, run before the design's action of that field.
+  std::map<int, FormHook> field_actions;
+  // The write step for ACTION_CODE 1, 2 and 3; when absent, ADD, PUT or DELETE of the
+  // file. The error state it leaves is that of the record the form is about.
+  std::function<void(Form&)> write;
+};
+
+class Form {
+ public:
+  explicit Form(const FormSpec& spec);
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  const FormSpec& spec() const { return spec_; }
+  screen::Screen& screen() { return screen_; }
+  records::IndexedFile& file() { return spec_.file(); }
+
+  // Puts MESSAGE_TEXT into the message slot.
+  void show_message();
+  // Runs the cycle until the form returns.
+  void run();
+
+ private:
+  bool stepping_forward_on_its_own() const;
+  Then design_action(int field);
+  Then first_field();
+  Then key_field();
+  Then pause_field();
+  Then write_step();
+  Then inquiry_end();
+
+  const FormSpec& spec_;
+  screen::Screen screen_;
+};
+
+// Opens the form of `spec` on the file's record buffer and runs it.
+void run_form(const FormSpec& spec);
+
+}  // namespace kel::maintenance
