@@ -1,0 +1,145 @@
+#include "services/screen/field_value.h"
+
+#include <algorithm>
+
+#include "services/calendar.h"
+
+namespace kel::screen {
+namespace {
+
+int64_t number_of(const Var& var) {
+  if (const auto* n = std::get_if<NumberVar>(&var)) return n->get ? n->get() : 0;
+  return 0;
+}
+
+std::string text_var(const TextVar& t) { return std::string(t.data, size_t(t.width)); }
+
+}  // namespace
+
+NumberVar var(Short& n) {
+  return {[&n] { return int64_t(n.get()); }, [&n](int64_t v) { n.set(int16_t(v)); }};
+}
+NumberVar var(Long& n) {
+  return {[&n] { return int64_t(n.get()); }, [&n](int64_t v) { n.set(int32_t(v)); }};
+}
+
+std::string format_number(int64_t value, const Picture& picture) {
+  if (value == 0 && picture.blank_zero) return std::string(size_t(std::max(picture.width, 0)), ' ');
+  const bool negative = value < 0;
+  const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+  const std::string digits = std::to_string(magnitude);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (picture.comma && i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
+    text.push_back(digits[i]);
+  }
+  if (picture.decimals > 0) text += "." + std::string(size_t(picture.decimals), '0');
+  if (negative) text.insert(text.begin(), '-');
+  if (int(text.size()) < picture.width) text.insert(0, size_t(picture.width) - text.size(), ' ');
+  return text;
+}
+
+std::optional<int64_t> parse_number(std::string_view text) {
+  const std::string_view t = trim(text);
+  if (t.empty()) return 0;
+  size_t i = 0;
+  const bool negative = t[0] == '-';
+  if (t[0] == '-' || t[0] == '+') ++i;
+  constexpr int kMaxDigits = 18;  // stays inside int64_t
+  int64_t whole = 0;
+  int digits = 0;
+  for (; i < t.size() && t[i] != '.'; ++i) {
+    if (t[i] == ',' && digits > 0) continue;
+    if (t[i] < '0' || t[i] > '9' || ++digits > kMaxDigits) return std::nullopt;
+    whole = whole * 10 + (t[i] - '0');
+  }
+  bool round_up = false;
+  if (i < t.size()) {  // the fraction: only its first digit matters for rounding
+    for (size_t j = i + 1; j < t.size(); ++j) {
+      if (t[j] < '0' || t[j] > '9') return std::nullopt;
+      if (j == i + 1) round_up = t[j] >= '5';
+      ++digits;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (round_up) ++whole;
+  return negative ? -whole : whole;
+}
+
+int shown_width(const FieldDef& def) {
+  if (def.picture.kind != Picture::None) return def.picture.width;
+  if (const auto* t = std::get_if<TextVar>(&def.var)) return t->width;
+  return 0;
+}
+
+int held_width(const FieldDef& def) {
+  if (def.picture.kind == Picture::String || def.picture.kind == Picture::None)
+    if (const auto* t = std::get_if<TextVar>(&def.var)) return t->width;
+  return shown_width(def);
+}
+
+std::string text_of_variable(const FieldDef& def) {
+  switch (def.picture.kind) {
+    case Picture::Number:
+      return pad(format_number(number_of(def.var), def.picture), size_t(held_width(def)));
+    case Picture::Date:
+      return pad(format_mmddyy(int32_t(number_of(def.var))), size_t(held_width(def)));
+    case Picture::String:
+    case Picture::None:
+      break;
+  }
+  if (const auto* t = std::get_if<TextVar>(&def.var)) return text_var(*t);
+  return std::string(size_t(held_width(def)), ' ');
+}
+
+std::string editable(const FieldDef& def, std::string_view shown) {
+  if (def.picture.kind == Picture::Number || def.picture.kind == Picture::Date) {
+    const size_t first = shown.find_first_not_of(' ');
+    return pad(first == std::string_view::npos ? "" : shown.substr(first), shown.size());
+  }
+  return std::string(shown);
+}
+
+std::optional<std::string> normalise(const FieldDef& def, std::string_view text) {
+  const size_t width = size_t(held_width(def));
+  switch (def.picture.kind) {
+    case Picture::Number: {
+      const auto value = parse_number(text);
+      if (!value) return std::nullopt;
+      return pad(format_number(*value, def.picture), width);
+    }
+    case Picture::Date: {
+      const auto day = parse_mmddyy(rtrim(text));
+      if (!day) return std::nullopt;
+      return pad(format_mmddyy(*day), width);
+    }
+    case Picture::String:
+    case Picture::None:
+      break;
+  }
+  return pad(text, width);
+}
+
+void store(FieldDef& def, std::string_view normalised) {
+  if (auto* t = std::get_if<TextVar>(&def.var)) {
+    const std::string value = pad(normalised, size_t(t->width));
+    std::copy(value.begin(), value.end(), t->data);
+  } else if (auto* n = std::get_if<NumberVar>(&def.var)) {
+    if (!n->set) return;
+    if (def.picture.kind == Picture::Date) {
+      n->set(parse_mmddyy(rtrim(normalised)).value_or(0));
+    } else {
+      n->set(parse_number(normalised).value_or(0));
+    }
+  }
+}
+
+void clear_variable(FieldDef& def) {
+  if (auto* t = std::get_if<TextVar>(&def.var)) {
+    std::fill(t->data, t->data + t->width, ' ');
+  } else if (auto* n = std::get_if<NumberVar>(&def.var)) {
+    if (n->set) n->set(0);
+  }
+}
+
+}  // namespace kel::screen

@@ -1,0 +1,14 @@
+// Inside the screen services: taking keys from the terminal, and the keyboard's
+// own state for a reset.
+#pragma once
+
+namespace kel::screen {
+
+// Shows the grid, then waits for and takes one key. Every wait for a key goes
+// through here, so the real terminal is flushed exactly when the user looks at it.
+int wait_key();
+
+// KEYCODE 0, no alerts, the refresh clock restarted.
+void reset_keyboard_state();
+
+}  // namespace kel::screen
