@@ -8,7 +8,10 @@
 //
 // Field kinds
 //   Hot          completes as soon as ACCEPT reaches it going forwards, or backwards
-//                with Esc, with the key that led there in this ACCEPT (0 if none).
+//                with Esc, with the key that led there in this ACCEPT; reached with
+//                no key in this ACCEPT, KEYCODE stays what it was (the key that ended
+//                the last ACCEPT or ASK, 0 after set_keycode(0)), which is how a
+//                field selected after an Esc still sees the Esc.
 //                Reached backwards with Up it is passed over, unless it is field 1.
 //   PassThrough  like Hot, but also completes when reached backwards with Up.
 //   Entry        a value edited with a picture. Enter, Tab and Down complete it
@@ -41,8 +44,9 @@
 // SELECT() (select_complete) starts completion: each later ACCEPT completes its
 // field as if Enter were pressed, KEYCODE 0, without waiting for a key (a pause
 // counts as accepted, a menu chooses its bar's entry), until a required entry field
-// is blank (ACCEPT then edits it normally) or the program selects the field that has
-// just completed.
+// is blank (ACCEPT then edits it normally), the program selects the field that has
+// just completed (or one before it: the program sends the user back), or the last
+// field of the screen has completed.
 #pragma once
 
 #include <cstdint>
