@@ -222,6 +222,18 @@ TEST_F(MainMenuTest, EachEntryRunsItsProcedure) {
   }
 }
 
+TEST_F(MainMenuTest, CtrlEnterRunsTheEntryOnceAsEnterDoes) {
+  for (int choose : {int(key::Enter), int(key::CtrlEnter)}) {
+    SCOPED_TRACE(choose);
+    data::close_all_files();
+    screen::reset_screen_state();
+    press({key::Down, choose, 'x'});
+    ASSERT_TRUE(run(MAINMENU).waiting);
+    EXPECT_EQ(last_screen().text(5, 8, 18), "Maintain Data Base") << "back on the menu";
+    EXPECT_TRUE(bar_on(last_screen(), 8, 8));
+  }
+}
+
 TEST_F(MainMenuTest, EveryPassStartsWithNoModeAndTheBarOnTheLastChoice) {
   // Publishers, leave its selection screen through "eXit" (which leaves the mode
   // behind), then ask to exit and decline: the bar is back on Publishers; Enter
@@ -238,7 +250,8 @@ TEST_F(MainMenuTest, EveryPassStartsWithNoModeAndTheBarOnTheLastChoice) {
   press({key::Down, key::Enter, 'x', key::Enter});
   ASSERT_TRUE(run(MAINMENU).waiting);
   EXPECT_EQ(last_screen().text(3, 6, 21), "Publisher Information");
-  EXPECT_EQ(last_screen().text(4, 70, 8), repeat(8, ' '));
+  EXPECT_EQ(last_screen().text(4, 70, 8), "Add     ") << "the mode menu starts on its first choice";
+  EXPECT_TRUE(data::SELECT_MODE.blank());
 }
 
 }  // namespace

@@ -134,49 +134,74 @@ TEST_F(OpenFilesTest, DamagedKeysAreRebuiltAndTheRunGoesOn) {
   EXPECT_EQ(data::REG.PRODUCT.trimmed(), "WordPerfect");
 }
 
-// A file that cannot be created is as fatal as one that cannot be opened: the
-// name leads into a directory that does not exist.
+// A file that cannot be created is as fatal as one that cannot be opened: here the
+// current directory is gone, so nothing can be created in it.
 TEST_F(OpenFilesTest, AFileThatCannotBeCreatedStopsTheRun) {
-  std::filesystem::create_symlink("missing/SWUSE010.DAT", "SWUSE010.DAT");
+  std::filesystem::create_directory("gone");
+  std::filesystem::current_path("gone");
+  std::filesystem::remove("../gone");
   press({key::Esc});
   const Outcome outcome = run(G_OPENFILES);
   ASSERT_TRUE(outcome.exit_code);
   EXPECT_NE(*outcome.exit_code, 0);
-  ASSERT_FALSE(screens_seen().empty());
-  EXPECT_TRUE(shows(last_screen(), "SWUSE010: "));
-  EXPECT_FALSE(exists("SWSBS010.DAT"));
-}
-
-TEST_F(OpenFilesTest, AReadOnlyFileStops) {
-  if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
-  ASSERT_FALSE(run(G_OPENFILES).waiting);
-  data::close_all_files();
-  std::filesystem::permissions("SWREG010.DAT", std::filesystem::perms::owner_read);
-  press({key::Esc});
-  const Outcome outcome = run(G_OPENFILES);
-  ASSERT_TRUE(outcome.exit_code);
-  EXPECT_TRUE(shows(last_screen(), "SWREG010: FILE OPENED READ-ONLY"));
-}
-
-// Another program holds the file locked while this one starts: a STOP naming the
-// file, never a hang or a crash.
-TEST_F(OpenFilesTest, AFileLockedByAnotherProgramStops) {
-  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell";
-  ASSERT_FALSE(run(G_OPENFILES).waiting);
-  data::close_all_files();
-  std::FILE* holder = popen("sqlite3 SWCAT010.DAT >/dev/null 2>&1", "w");
-  ASSERT_NE(holder, nullptr);
-  std::fputs("BEGIN EXCLUSIVE;\nSELECT 1;\n", holder);
-  std::fflush(holder);
-  usleep(300 * 1000);  // lets the holder take its lock before the run starts
-
-  press({key::Esc});
-  const Outcome outcome = run(G_OPENFILES);
-  std::fputs("ROLLBACK;\n.quit\n", holder);
-  pclose(holder);
-  ASSERT_TRUE(outcome.exit_code) << "the locked file was opened as if free";
+  ASSERT_EQ(screens_seen().size(), 1u);
   EXPECT_TRUE(shows(last_screen(), "SWCAT010: "));
   EXPECT_FALSE(data::pub_file().is_open());
+}
+
+// A file without write permission is read-only for every user, root included.
+TEST_F(OpenFilesTest, AReadOnlyOrUnreadableFileStops) {
+  for (auto perms : {std::filesystem::perms::owner_read, std::filesystem::perms::none}) {
+    SCOPED_TRACE(int(perms));
+    ASSERT_FALSE(run(G_OPENFILES).waiting);
+    data::close_all_files();
+    std::filesystem::permissions("SWREG010.DAT", perms);
+    press({key::Esc});
+    const Outcome outcome = run(G_OPENFILES);
+    std::filesystem::permissions("SWREG010.DAT", std::filesystem::perms::owner_all);
+    ASSERT_TRUE(outcome.exit_code);
+    EXPECT_TRUE(shows(last_screen(), "SWREG010: FILE OPENED READ-ONLY"));
+    EXPECT_FALSE(data::use_file().is_open());
+    data::close_all_files();
+  }
+}
+
+// Another program holds a file: shared use goes on as usual; a program that
+// keeps the file to itself stops the run with a STOP naming the file, never with
+// a hang or a crash.
+TEST_F(OpenFilesTest, FilesHeldByAnotherProgram) {
+  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell";
+  struct Case {
+    const char* name;
+    const char* holder_sql;
+    bool stops;
+  };
+  const Case kCases[] = {
+      {"shared, in the middle of a write", "BEGIN IMMEDIATE;\n", false},
+      {"kept to itself", "PRAGMA locking_mode = EXCLUSIVE;\nBEGIN EXCLUSIVE;\nCOMMIT;\n", true},
+  };
+  ASSERT_FALSE(run(G_OPENFILES).waiting);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    data::close_all_files();
+    std::FILE* holder = popen("sqlite3 SWCAT010.DAT >/dev/null 2>&1", "w");
+    ASSERT_NE(holder, nullptr);
+    std::fputs(c.holder_sql, holder);
+    std::fflush(holder);
+    usleep(300 * 1000);  // lets the holder take its lock before the run starts
+
+    press({key::Esc});
+    const Outcome outcome = run(G_OPENFILES);
+    std::fputs(".quit\n", holder);
+    pclose(holder);
+    EXPECT_EQ(outcome.exit_code.has_value(), c.stops);
+    if (c.stops) {
+      EXPECT_TRUE(shows(last_screen(), "SWCAT010: "));
+      EXPECT_FALSE(data::pub_file().is_open());
+    } else {
+      EXPECT_TRUE(data::sbs_file().is_open());
+    }
+  }
 }
 
 }  // namespace
