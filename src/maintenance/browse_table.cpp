@@ -444,6 +444,9 @@ void BrowseTable::run() {
   if (spec_.range) range_value_ = std::string(first_component());
   saved_action_ = ACTION_CODE;
   screen::hide_cursor();
+  // Field 1 is passed first and hands on the last key seen: an Esc that closed the
+  // caller's form must not close the table as it opens.
+  screen::set_keycode(0);
   file_.cache(spec_.key, 0.25);
 
   if (ACTION_CODE == 4) {

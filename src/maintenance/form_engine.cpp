@@ -42,6 +42,9 @@ bool Form::stepping_forward_on_its_own() const {
 
 void Form::run() {
   screen::hide_cursor();
+  // Field 1 is passed first and hands on the last key seen: the key that opened the
+  // form must not read as the Esc that backs out of it.
+  screen::set_keycode(0);
   if (spec_.on_open) spec_.on_open(*this);
   data::SETMEMMSG();
   screen_.display();

@@ -1,0 +1,132 @@
+// Each case runs in a fresh temporary directory with the five data files created
+// empty, on a headless terminal that keeps the screen as it was at every wait for a
+// key (windows close while a run unwinds, so that is the screen the user saw).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/globals.h"
+#include "data/records.h"
+#include "services/program.h"
+#include "services/records/error_state.h"
+#include "services/screen/grid.h"
+#include "services/screen/terminal.h"
+
+namespace kel::maintenance::testing {
+
+class RecordingTerminal : public screen::HeadlessTerminal {
+ public:
+  int read_key() override {
+    seen.push_back(screen::grid());
+    if (auto action = at_wait.find(int(seen.size())); action != at_wait.end()) action->second();
+    return HeadlessTerminal::read_key();
+  }
+  std::vector<screen::Grid> seen;
+  // Something that happens while the program waits for its n-th key (from 1).
+  std::map<int, std::function<void()>> at_wait;
+};
+
+class MaintenanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kel_maint_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    data::close_all_files();
+    data::reset_globals();
+    auto terminal = std::make_unique<RecordingTerminal>();
+    terminal_ = terminal.get();
+    screen::set_terminal(std::move(terminal));
+    screen::reset_screen_state();
+    for (records::IndexedFile* f : {&data::cat_file(), &data::pub_file(), &data::reg_file(), &data::use_file(),
+                                    &data::sbs_file()}) {
+      f->create();
+      ASSERT_EQ(records::errorcode(), 0);
+    }
+  }
+  void TearDown() override {
+    data::close_all_files();
+    data::reset_globals();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // A fresh start within one test: for the cases of a table.
+  void restart() {
+    TearDown();
+    SetUp();
+  }
+
+  RecordingTerminal& keys() { return *terminal_; }
+  void press(std::initializer_list<int> codes) {
+    for (int code : codes) terminal_->press(code);
+  }
+  void type(std::string_view text) { terminal_->type(text); }
+
+  // Runs a procedure until it returns or waits for a key the script does not have.
+  // True when it returned.
+  bool run(const std::function<void()>& procedure) {
+    try {
+      procedure();
+    } catch (const screen::ScriptExhausted&) {
+      return false;
+    }
+    return true;
+  }
+
+  const screen::Grid& last_screen() const { return terminal_->seen.back(); }
+  const std::vector<screen::Grid>& screens_seen() const { return terminal_->seen; }
+
+  static void add_category(std::string_view code, std::string_view description) {
+    data::cat_file().clear();
+    data::CAT.CATEGORY = code;
+    data::CAT.DESCRIPTION = description;
+    data::cat_file().add();
+    ASSERT_EQ(records::errorcode(), 0) << code;
+  }
+  static void add_publisher(std::string_view nickname, std::string_view name) {
+    data::pub_file().clear();
+    data::PUB.NICKNAME = nickname;
+    data::PUB.FULLNAME = name;
+    data::pub_file().add();
+    ASSERT_EQ(records::errorcode(), 0) << nickname;
+  }
+  // The description of the category `code`, or nullopt when there is none.
+  static std::optional<std::string> category(std::string_view code) {
+    data::CAT.CATEGORY = code;
+    data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
+    if (records::errorcode() != 0) return std::nullopt;
+    return std::string(data::CAT.DESCRIPTION.trimmed());
+  }
+  // Reads the category `code` into the buffer and makes it the current record, as
+  // a caller does before a change, delete or inquiry.
+  static void read_category(std::string_view code) {
+    data::CAT.CATEGORY = code;
+    data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
+    ASSERT_EQ(records::errorcode(), 0) << code;
+  }
+
+ private:
+  std::filesystem::path dir_, previous_;
+  RecordingTerminal* terminal_ = nullptr;
+};
+
+// Text of a screen row from `col`, `len` characters, trailing blanks removed.
+inline std::string text_at(const screen::Grid& grid, int row, int col, int len) {
+  return std::string(rtrim(grid.text(row, col, len)));
+}
+
+}  // namespace kel::maintenance::testing
