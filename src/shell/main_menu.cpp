@@ -98,7 +98,12 @@ void MAINMENU() {
         }
         break;
       case kMenuField:
-        if (menu.choice() >= 1 && menu.choice() <= kChoiceCount) kChoices[menu.choice() - 1].procedure();
+        if (menu.choice() >= 1 && menu.choice() <= kChoiceCount) {
+          kChoices[menu.choice() - 1].procedure();
+          // The Esc or Ctrl-Esc that left the procedure would otherwise reach the
+          // hot fields in front of the menu and ask "Exit Program?" at once.
+          CLRKCD();
+        }
         break;
       default:
         break;

@@ -234,6 +234,23 @@ TEST_F(MainMenuTest, CtrlEnterRunsTheEntryOnceAsEnterDoes) {
   }
 }
 
+// The key that leaves a called procedure is that procedure's: the menu comes back
+// with the bar where it was, and does not ask "Exit Program?".
+TEST_F(MainMenuTest, LeavingAnEntryReturnsToTheMenu) {
+  for (int leave : {int(key::Esc), int(key::CtrlEsc), int('x')}) {
+    SCOPED_TRACE(leave);
+    data::close_all_files();
+    screen::reset_screen_state();
+    const int beeps = keys().beeps();
+    press({key::Down, key::Down, key::Enter, leave});
+    ASSERT_TRUE(run(MAINMENU).waiting);
+    EXPECT_FALSE(asks_exit(last_screen()));
+    EXPECT_EQ(keys().beeps(), beeps);
+    EXPECT_EQ(last_screen().text(5, 8, 18), "Maintain Data Base");
+    EXPECT_TRUE(bar_on(last_screen(), 9, 8));
+  }
+}
+
 TEST_F(MainMenuTest, EveryPassStartsWithNoModeAndTheBarOnTheLastChoice) {
   // Publishers, leave its selection screen through "eXit" (which leaves the mode
   // behind), then ask to exit and decline: the bar is back on Publishers; Enter
