@@ -1,0 +1,119 @@
+// Report lines as the viewer reads them: overprinting, the 255-column cut, the
+// blank-line test and the ends of a line, through the fast scan and the byte-by-byte
+// text alike, also where a line crosses the reader's buffer.
+#include "reports/viewer_line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/records/raw_file.h"
+#include "shell/shell_fixture.h"
+
+namespace kel::reports::viewer {
+namespace {
+
+TEST(BlankLine, OnlyWhatStaysInTheFirst255ColumnsCounts) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool blank;
+  };
+  const Case kCases[] = {
+      {"empty", "", true},
+      {"blanks and CRs", "  \r   \r", true},
+      {"text", "\rText", false},
+      {"text then a CR", "\rText\r", false},
+      {"overprinted by a blank", "X\r ", true},
+      {"only the first column overprinted", "  X\r ", false},
+      {"a shorter overprint keeps the rest", "AB\rC", false},
+      {"a form feed is a character", "\r\f\r", false},
+      {"column 255 is shown", std::string(254, ' ') + "X", false},
+      {"column 256 is dropped", std::string(255, ' ') + "X", true},
+      {"dropped columns cannot overprint", "X" + std::string(300, ' ') + "\r" + std::string(255, ' '), true},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(blank_line(c.bytes), c.blank) << c.name;
+}
+
+class LineReaderTest : public shell::testing::ShellTest {
+ protected:
+  LineReader& reader_of(const std::string& bytes) {
+    write_file("REPORT.TXT", bytes);
+    file_.close();
+    file_.open("REPORT.TXT");
+    EXPECT_TRUE(file_.is_open());
+    reader_.emplace(file_);
+    return *reader_;
+  }
+
+  struct Line {
+    int64_t start, next;
+    bool blank;
+    std::string text;
+  };
+  // Every line from the start, by scan, each with its text by read.
+  std::vector<Line> lines_of(const std::string& bytes) {
+    LineReader& reader = reader_of(bytes);
+    std::vector<Line> lines;
+    LineReader::Span span;
+    for (int64_t at = 0; reader.scan(at, span) == LineReader::Result::Line; at = span.next) {
+      LineText text;
+      EXPECT_EQ(reader.read(span.start, text), LineReader::Result::Line);
+      EXPECT_EQ(span.blank, text.blank()) << "at " << at;
+      lines.push_back({span.start, span.next, span.blank, std::string(text.trimmed())});
+    }
+    return lines;
+  }
+
+ private:
+  records::RawFile file_;
+  std::optional<LineReader> reader_;
+};
+
+TEST_F(LineReaderTest, LinesEndAtLfCtrlZOrTheEndOfTheFile) {
+  const std::vector<Line> lines = lines_of("\rOne\r\n\rTwo\n\n\rABCDEF\rXY\n\r\f\rFour\rLast\x1A\rNever\n");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].text, "One");
+  EXPECT_EQ(lines[1].text, "Two");
+  EXPECT_EQ(lines[1].start, 6);
+  EXPECT_TRUE(lines[2].blank);
+  EXPECT_EQ(lines[3].text, "XYCDEF");
+  EXPECT_EQ(lines[4].text, "Last");  // the form feed was overprinted too
+  EXPECT_EQ(lines[4].next, lines[4].start + 12);  // the Ctrl-Z
+
+  const std::vector<Line> unterminated = lines_of("\rOne\n\rTwo");
+  ASSERT_EQ(unterminated.size(), 2u);
+  EXPECT_EQ(unterminated[1].text, "Two");
+  EXPECT_EQ(unterminated[1].next, 9);
+}
+
+TEST_F(LineReaderTest, LongLinesAreCutAt255AndCrossTheBufferWhole) {
+  struct Case {
+    const char* name;
+    std::string first;  // a first line that moves the second across the buffer's end
+    std::string second;
+    std::string text;
+  };
+  const std::string wide(300, 'w');
+  const std::string huge(3 << 20, 'h');
+  const size_t buffer = 1 << 20;
+  const Case kCases[] = {
+      {"300 columns", "", wide, std::string(255, 'w')},
+      {"across the buffer's end", std::string(buffer - 10, 'a'), "0123456789ABCDEF", "0123456789ABCDEF"},
+      {"an overprint after megabytes", "", huge + "\rXY", "XY" + std::string(253, 'h')},
+      {"a blank overprint after megabytes", "", "x" + huge.substr(0, 2 << 20) + "\r ", " " + std::string(254, 'h')},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Line> lines = lines_of(c.first + "\n" + c.second + "\n\rafter\n");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].start, int64_t(c.first.size() + 1));
+    EXPECT_EQ(lines[1].next, int64_t(c.first.size() + c.second.size() + 2));
+    EXPECT_EQ(lines[1].text, c.text);
+    EXPECT_EQ(lines[2].text, "after");
+  }
+}
+
+}  // namespace
+}  // namespace kel::reports::viewer
