@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/tmux_session.h"
+
 namespace {
+
+using kel::e2e::TmuxSession;
 
 // A fresh directory to run the program in.
 class ShellE2eTest : public ::testing::Test {
@@ -79,6 +83,47 @@ TEST_F(ShellE2eTest, ArgumentsAreAnsweredWithoutTouchingAnyFile) {
     }
     EXPECT_TRUE(directory_empty());
   }
+}
+
+// The program in a terminal, then a shell line that tells how it ended.
+std::string program_then_exit_code(const std::string& before = "") {
+  return before + "'" KELVANOR_BINARY "'; echo \"ended with $?\"; sleep 60";
+}
+
+TEST(ShellInTerminal, AFirstRunShowsTheMenuAndYesEndsItWithTheTerminalRestored) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  TmuxSession s(program_then_exit_code());
+  ASSERT_TRUE(s.wait_for("Maintain Data Base"));
+  EXPECT_EQ(s.text_at(1, 1, 10), " KELVANOR ");
+  EXPECT_EQ(s.text_at(1, 69, 11), "Release 1.0");
+  EXPECT_EQ(s.text_at(4, 7, 3), "\u250C\u2500\u2500");
+  EXPECT_EQ(s.text_at(7, 45, 15), "Special Reports");
+  EXPECT_EQ(s.text_at(2, 1, 2), "\u2591\u2591");
+  EXPECT_EQ(s.format("#{alternate_on}"), "1");
+
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.wait_for_at(12, 32, "Exit Program?"));
+  s.keys({"Right"});
+  ASSERT_TRUE(s.wait_for_at(12, 47, "Yes"));
+  s.keys({"Enter"});
+  ASSERT_TRUE(s.wait_for("ended with 0"));
+  EXPECT_EQ(s.format("#{alternate_on}"), "0");
+  for (const char* name : {"SWCAT010.DAT", "SWPUB010.DAT", "SWREG010.DAT", "SWUSE010.DAT",
+                           "SWSBS010.DAT"})
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(s.dir()) / name)) << name;
+}
+
+TEST(ShellInTerminal, AForeignDataFileEndsTheRunFromTheStopWithTheTerminalRestored) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  TmuxSession s(program_then_exit_code("echo not ours > SWPUB010.DAT; "));
+  ASSERT_TRUE(s.wait_for("SWPUB010: INVALID DATA FILE"));
+  s.keys({"Enter"});
+  ASSERT_TRUE(s.wait_for("SWPUB010: INVALID DATA FILE"));
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.wait_for("ended with 1"));
+  EXPECT_EQ(s.format("#{alternate_on}"), "0");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(s.dir()) / "SWCAT010.DAT"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(s.dir()) / "SWREG010.DAT"));
 }
 
 }  // namespace
