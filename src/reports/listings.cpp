@@ -1,8 +1,8 @@
 #include "reports/listings.h"
 
 #include "data/records.h"
+#include "reports/lookups.h"
 #include "reports/reports.h"
-#include "services/records/error_state.h"
 
 namespace kel::reports {
 
@@ -59,13 +59,6 @@ Str<30> g_publisher_name;
 Str<30> g_category_description;
 Str<5> g_license_text;
 
-// GET of a related record by the key value set in its buffer; a record that is not
-// on file leaves the buffer cleared, so its fields print blank.
-void look_up(records::IndexedFile& file, records::KeyId key) {
-  file.get(key);
-  if (records::errorcode() != 0) file.clear();
-}
-
 void swregl_lookups() {
   PUB.NICKNAME = REG.AUTHOR.view();
   look_up(data::pub_file(), data::PUB_KEY::BY_NICKNAME);
@@ -120,14 +113,6 @@ ReportDef make_swusel() {
 }
 
 }  // namespace
-
-std::string_view license_text(char code) {
-  static constexpr std::pair<char, std::string_view> kTexts[] = {
-      {'C', "CPU"}, {'U', "User"}, {'N', "Net"}, {'S', "Site"}, {'c', "Corp"}, {'O', "Other"}};
-  for (auto [c, text] : kTexts)
-    if (c == code) return text;
-  return "";
-}
 
 const ReportDef& swcatl_report() {
   static const ReportDef def = make_swcatl();

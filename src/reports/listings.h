@@ -10,7 +10,4 @@ const ReportDef& swpubl_report();
 const ReportDef& swregl_report();
 const ReportDef& swusel_report();
 
-// The licence text of a REG:LICENSE code; blank for a code outside the table.
-std::string_view license_text(char code);
-
 }  // namespace kel::reports

@@ -198,7 +198,12 @@ void Run::finish() {  // 16
 
 void Run::fetch() {
   for (;;) {
-    if (file_.eof()) {  // 1
+    // EOF looks ahead by reading the file, so a read error can show here first;
+    // it goes to CHKERR like an error of NEXT rather than ending the report as if
+    // the file were complete.
+    bool at_end = file_.eof();  // 1
+    shell::CHKERR();
+    if (at_end) {
       stop_ = true;
       return;
     }

@@ -1,0 +1,96 @@
+// The four file listings of a small fixture, byte for byte against golden files
+// built by hand from the listings' block tables (golden/build_golden.py).
+#include <gtest/gtest.h>
+
+#include "reports/listings.h"
+#include "reports/report_bytes.h"
+#include "reports/report_fixture.h"
+
+namespace kel::reports::testing {
+namespace {
+
+class ListingsTest : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    // Codes in mixed case sort as upper case and print as typed.
+    add_cat("WP", "Word Processing");
+    add_cat("DB", "Data Base");
+    add_cat("gr", "Graphics");
+    add_cat("UT", "Utilities");
+
+    add_use("lab", "Laboratory Server");
+    add_use("ZED", "");
+    add_use("ACCT01", "Accounting PC");
+
+    add_pub("msoft", "Microsoft Corporation", "One Microsoft Way", "", "Redmond", "WA", "98052",
+            "800-426-9400", "206-454-2030", "", "");
+    // Telephone numbers of the full 14 characters print their first 12.
+    add_pub("BORLAND", "Borland International", "1800 Green Hills Road", "P.O. Box 660001", "Scotts Valley",
+            "CA", "95066-0001", "(408) 438-8400", "(408) 438-5300", "(408) 438-8696", "(408) 439-9096");
+
+    // A publisher and a category that are not on file, 0 users, no date, no cost.
+    add_package("WP51", "WordPerfect", "5.1", 'S', 0, "WPCORP", "WP-123456", 0, 0, "EGGHEAD", "XX");
+    // A lower-case nickname and the corporate licence, stored as "c".
+    add_package("dbase", "dBASE IV", "1.5", 'c', 25, "BORLAND", "DB4-99887766", k5March1993, 795, "SOFTWHSE",
+                "DB");
+    // A licence code outside the table; a category found whatever its case.
+    add_package("QUATTRO", "Quattro Pro", "4.0", 'X', 1, "borland", "QP-555", *day_number({1992, 12, 31}),
+                1234, "", "GR");
+  }
+
+  static void add_pub(std::string_view nick, std::string_view name, std::string_view a1, std::string_view a2,
+                      std::string_view city, std::string_view state, std::string_view zip,
+                      std::string_view sales, std::string_view support, std::string_view fax,
+                      std::string_view bbs) {
+    data::pub_file().clear();
+    data::PUB = {nick, name, a1, a2, city, state, zip, sales, support, fax, bbs};
+    data::pub_file().add();
+    ASSERT_EQ(records::errorcode(), 0) << records::error();
+  }
+
+  static void add_package(std::string_view nick, std::string_view product, std::string_view version,
+                          char license, int16_t users, std::string_view author, std::string_view regno,
+                          int32_t date, int32_t cost, std::string_view vendor, std::string_view category) {
+    data::reg_file().clear();
+    data::RegRecord& r = data::REG;
+    r.NICKNAME = nick;
+    r.PRODUCT = product;
+    r.VERSION = version;
+    r.LICENSE = std::string_view(&license, 1);
+    r.USERS = users;
+    r.AUTHOR = author;
+    r.REGISTERNO = regno;
+    r.PURCHASEDATE = date;
+    r.PURCHASECOST = cost;
+    r.VENDORID = vendor;
+    r.CATEGORY = category;
+    data::reg_file().add();
+    ASSERT_EQ(records::errorcode(), 0) << records::error();
+  }
+};
+
+TEST_F(ListingsTest, EachListingMatchesItsGoldenFile) {
+  struct Case {
+    const char* golden;
+    const ReportDef& def;
+  };
+  const Case kCases[] = {
+      {"swcatl", swcatl_report()},
+      {"swpubl", swpubl_report()},
+      {"swregl", swregl_report()},
+      {"swusel", swusel_report()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.golden);
+    const std::string expected = golden(c.golden);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(same_bytes(produce_to_disk(c.def), expected));
+    EXPECT_EQ(rtrim(data::REPORT_DEVICE.view()), "OUT.TXT");
+    EXPECT_EQ(data::REPORT_PAGE, 1);
+    EXPECT_EQ(data::ACTION_CODE, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kel::reports::testing

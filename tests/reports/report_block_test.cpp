@@ -1,0 +1,65 @@
+#include "reports/report_block.h"
+
+#include <gtest/gtest.h>
+
+#include "reports/report_bytes.h"
+
+namespace kel::reports::testing {
+namespace {
+
+std::string image(const Block& block) {
+  std::string out;
+  block.render(out);
+  return out;
+}
+
+TEST(BlockImage, LineEndsFollowTheRule) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"zero lines: a single CR", {}, "\r"},
+      {"one line", {"A"}, "A\r\n\r"},
+      {"two lines", {"A", "B"}, "A\n\rB\r\n\r"},
+      {"an empty line adds an LF to the line before it", {"A", "", "B"}, "A\n\n\rB\r\n\r"},
+      {"empty lines at the end go after the last CR", {"A", "", ""}, "A\r\n\n\n\r"},
+      {"a first empty line is a line of its own", {"", "B"}, "\n\rB\r\n\r"},
+      {"one empty line", {""}, "\r\n\r"},
+      {"trailing blanks are kept", {"A  ", "B "}, "A  \n\rB \r\n\r"},
+  };
+  for (const Case& c : kCases) {
+    Block block(c.lines);
+    EXPECT_TRUE(same_bytes(image(block), c.bytes)) << c.name;
+    EXPECT_EQ(block.lines(), int(c.lines.size())) << c.name;
+  }
+}
+
+TEST(BlockImage, FooterBytesAreWrittenAsGiven) {
+  Block footer = Block::bytes("\f\r\r", 0);
+  EXPECT_EQ(image(footer), "\f\r\r");
+  EXPECT_EQ(footer.lines(), 0);
+}
+
+TEST(BlockSlots, FilledWhenWrittenCutOrPaddedToTheirWidth) {
+  Str<8> nickname("WORDPERF");
+  Short users;
+  Long cost;
+  Long day;
+  Block block({at({{1, "N:"}}), "", ""},
+              {copied(1, 4, nickname, 4), copied(1, 9, nickname, 10),
+               formatted(3, 1, users, screen::Picture::number(3)),
+               formatted(3, 5, cost, screen::Picture::number(8, 2, true)), formatted_date(3, 14, day)});
+  // A slot on a line makes it a printed line as wide as the slot's end.
+  EXPECT_EQ(image(block), "N: WORD WORDPERF  \n\n\r" + std::string(21, ' ') + "\r\n\r");
+
+  nickname = "DB";
+  users = 25;
+  cost = 1234;
+  day = 70194;
+  EXPECT_EQ(image(block), "N: DB   DB        \n\n\r 25 1,234.00 03/05/93\r\n\r");
+}
+
+}  // namespace
+}  // namespace kel::reports::testing

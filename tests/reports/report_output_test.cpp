@@ -1,0 +1,141 @@
+// The output engine on small blocks and short pages, where every byte of a page
+// break can be counted by hand.
+#include "reports/report_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "reports/report_bytes.h"
+#include "reports/report_fixture.h"
+#include "services/records/error_state.h"
+
+namespace kel::reports::testing {
+namespace {
+
+const std::string kHeader = "H\r\n\r";     // a one-line page header
+const std::string kFooter = "\r\n\r\f\r";  // the footer image: one empty line, FF
+std::string footer(int fill) { return "\r" + std::string(size_t(fill), '\n') + kFooter; }
+
+class ReportOutputTest : public ReportTest {
+ protected:
+  // A report of `page_length` lines per page with a one-line header, the form-feed
+  // footer and the details given, to "OUT.TXT".
+  std::string print(int page_length, const std::vector<const Block*>& details,
+                    std::string_view device = "OUT.TXT") {
+    device_ = device;
+    ReportLayout layout{page_length,        &header_,           &footer_,
+                        &data::REPORT_LINE, &data::REPORT_PAGE, device_.view()};
+    ReportOutput output(layout);
+    output.open();
+    for (const Block* b : details) output.print(*b);
+    output.close();
+    return read_file("OUT.TXT");
+  }
+
+  Str<30> device_;
+  Block header_{{"H"}};
+  Block footer_ = Block::bytes(kFooter, 1);
+};
+
+TEST_F(ReportOutputTest, PagesBreakWhenABlockDoesNotFit) {
+  const Block one({"D"});
+  const Block four({"1", "2", "3", "4"});
+  const Block none;
+  const std::string d = "D\r\n\r", d4 = "1\n\r2\n\r3\n\r4\r\n\r";
+  struct Case {
+    const char* name;
+    int page_length;
+    std::vector<const Block*> blocks;
+    std::string bytes;
+    int pages, line;
+  };
+  const Case kCases[] = {
+      {"exactly P one-line details fill the page",
+       3,
+       {&one, &one, &one},
+       kHeader + d + d + d + footer(0),
+       1,
+       6},
+      {"detail P+1 starts page 2 after a footer with no fill",
+       3,
+       {&one, &one, &one, &one},
+       kHeader + d + d + d + footer(0) + kHeader + d + footer(2),
+       2,
+       6},
+      {"a 4-line detail that would cross the page moves whole",
+       5,
+       {&four, &four},
+       kHeader + d4 + footer(1) + kHeader + d4 + footer(1),
+       2,
+       8},
+      {"a zero-line block never breaks a full page",
+       2,
+       {&one, &one, &none},
+       kHeader + d + d + "\r" + footer(0),
+       1,
+       5},
+      {"no paging with page length 0",
+       0,
+       {&one, &one, &one, &one},
+       kHeader + d + d + d + d + footer(0),
+       1,
+       7},
+      {"an empty report fills its one page", 3, {}, kHeader + footer(3), 1, 6},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(same_bytes(print(c.page_length, c.blocks), c.bytes));
+    EXPECT_EQ(data::REPORT_PAGE, c.pages);
+    EXPECT_EQ(data::REPORT_LINE, c.line);
+  }
+}
+
+TEST_F(ReportOutputTest, APlusAppendsAStarSkipsTheLastFooter) {
+  const Block one({"D"});
+  write_file("OUT.TXT", "old");
+  EXPECT_EQ(print(3, {&one}, "+  OUT.TXT"), "old" + kHeader + "D\r\n\r" + footer(2));
+  EXPECT_EQ(print(3, {&one}, "OUT.TXT"), kHeader + "D\r\n\r" + footer(2));
+  device_ = "*OUT.TXT";
+  ReportLayout layout{3, &header_, &footer_, nullptr, nullptr, device_.view()};
+  ReportOutput output(layout);
+  output.open();
+  output.print(one);
+  output.close();
+  EXPECT_EQ(read_file("*OUT.TXT"), kHeader + "D\r\n\r");
+}
+
+TEST_F(ReportOutputTest, ADestinationThatCannotBeCreatedIsAFailure) {
+  device_ = "no-such-folder/OUT.TXT";
+  ReportLayout layout{3, &header_, &footer_, nullptr, nullptr, device_.view()};
+  ReportOutput output(layout);
+  output.open();
+  EXPECT_EQ(output.failure(), ENOENT);
+  EXPECT_EQ(records::errorcode(), records::kFileNotFound);
+  output.close();
+}
+
+TEST_F(ReportOutputTest, AWriteFailureIsKept) {
+  device_ = "/dev/full";
+  const Block one({"D"});
+  ReportLayout layout{3, &header_, &footer_, nullptr, nullptr, device_.view()};
+  ReportOutput output(layout);
+  output.open();
+  output.print(one);
+  output.close();
+  EXPECT_EQ(output.failure(), ENOSPC);
+}
+
+TEST(PageHeaderTime, TwelveHourClockHourRightAligned) {
+  struct Case {
+    int hour, minute;
+    const char* text;
+  };
+  const Case kCases[] = {{0, 0, "12:00AM"},  {0, 59, "12:59AM"}, {9, 5, " 9:05AM"},  {11, 59, "11:59AM"},
+                         {12, 0, "12:00PM"}, {14, 7, " 2:07PM"}, {23, 59, "11:59PM"}};
+  for (const Case& c : kCases)
+    EXPECT_EQ(format_time_ampm(c.hour, c.minute), c.text) << c.hour << ":" << c.minute;
+}
+
+}  // namespace
+}  // namespace kel::reports::testing
