@@ -33,22 +33,18 @@ constexpr int kFieldCol = 74;
 // A frame with the heading in its first inner row, a divider under it and the
 // entries from the row after; the entries are as wide as the inside of the frame.
 struct PanelSpec {
-  Panel panel;
   std::string_view heading;
   int top, left, rows, cols;
 };
 
+// In the order of Panel.
 constexpr PanelSpec kPanels[] = {
-    {Panel::MaintainDataBase, "Maintain Data Base", 4, 7, 8, 20},
-    {Panel::ListDataBase, "List Data Base", 14, 7, 8, 20},
-    {Panel::SpecialReports, "Special Reports", 6, 29, 14, 46},
+    {"Maintain Data Base", 4, 7, 8, 20},
+    {"List Data Base", 14, 7, 8, 20},
+    {"Special Reports", 6, 29, 14, 46},
 };
 
-const PanelSpec& panel_spec(Panel panel) {
-  for (const PanelSpec& p : kPanels)
-    if (p.panel == panel) return p;
-  return kPanels[0];
-}
+const PanelSpec& panel_spec(Panel panel) { return kPanels[int(panel)]; }
 
 int inner_col(const PanelSpec& p) { return p.left + 1; }
 int inner_width(const PanelSpec& p) { return p.cols - 2; }
