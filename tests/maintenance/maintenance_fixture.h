@@ -18,6 +18,7 @@
 
 #include "data/globals.h"
 #include "data/records.h"
+#include "maintenance/browse_table.h"
 #include "services/program.h"
 #include "services/records/error_state.h"
 #include "services/screen/grid.h"
@@ -29,10 +30,12 @@ class RecordingTerminal : public screen::HeadlessTerminal {
  public:
   int read_key() override {
     seen.push_back(screen::grid());
+    reads.push_back(browse_reads());
     if (auto action = at_wait.find(int(seen.size())); action != at_wait.end()) action->second();
     return HeadlessTerminal::read_key();
   }
   std::vector<screen::Grid> seen;
+  std::vector<BrowseReads> reads;  // the tables' reads so far, at each wait
   // Something that happens while the program waits for its n-th key (from 1).
   std::map<int, std::function<void()>> at_wait;
 };
@@ -51,6 +54,7 @@ class MaintenanceTest : public ::testing::Test {
     terminal_ = terminal.get();
     screen::set_terminal(std::move(terminal));
     screen::reset_screen_state();
+    reset_browse_reads();
     for (records::IndexedFile* f : {&data::cat_file(), &data::pub_file(), &data::reg_file(), &data::use_file(),
                                     &data::sbs_file()}) {
       f->create();

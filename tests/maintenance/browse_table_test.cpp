@@ -1,0 +1,222 @@
+// The browse tables through the headless terminal, checked against a model of the
+// file: every page shows consecutive keys, none twice and none skipped, with the bar
+// and the description where the model puts them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "maintenance/browse_tables.h"
+#include "maintenance/maintenance_fixture.h"
+#include "services/screen/keys.h"
+
+namespace kel::maintenance {
+namespace {
+
+using data::ACTION_CODE;
+
+// SWPUBT on the screen (window at row 6, column 17).
+constexpr int kFirstListRow = 7, kPageSize = 13;
+constexpr int kBarCol = 65, kKeyCol = 66;
+constexpr int kDescriptionRow = 6, kDescriptionCol = 17;
+constexpr int kSearchRow = 22, kSearchCol = 70;
+constexpr screen::Attr kBar = 0x07;
+
+std::vector<std::string> visible_keys(const screen::Grid& g) {
+  std::vector<std::string> keys;
+  for (int row = 0; row < kPageSize; ++row) {
+    std::string key = testing::text_at(g, kFirstListRow + row, kKeyCol, 8);
+    if (!key.empty()) keys.push_back(key);
+  }
+  return keys;
+}
+
+int bar_row(const screen::Grid& g) {
+  int found = 0;
+  for (int row = 1; row <= kPageSize; ++row) {
+    if (g.at(kFirstListRow + row - 1, kBarCol).attr == kBar) {
+      EXPECT_EQ(found, 0) << "one bar only";
+      found = row;
+    }
+  }
+  return found;
+}
+
+std::string nickname(int i) {
+  char text[8];
+  std::snprintf(text, sizeof text, "P%03d", i);
+  return text;
+}
+std::string name_of(const std::string& nick) { return "Name of " + nick; }
+
+// Where the page and the bar must be: the index of the top row in the sorted keys
+// and the bar row.
+struct Model {
+  int records;
+  int top = 0, bar = 1;
+
+  int rows() const { return std::min(kPageSize, records); }
+  int last_top() const { return std::max(records - kPageSize, 0); }
+  void press(int key) {
+    switch (key) {
+      case key::PgDn: top = std::min(top + kPageSize, last_top()); break;
+      case key::PgUp: top = std::max(top - kPageSize, 0); break;
+      case key::Down:
+      case key::Right:
+      case key::Tab:
+        if (bar == kPageSize || bar + 1 > records) {
+          top = std::min(top + 1, last_top());
+        } else {
+          ++bar;
+        }
+        break;
+      case key::Up:
+      case key::Left:
+      case key::ShiftTab:
+        if (bar == 1) {
+          top = std::max(top - 1, 0);
+        } else {
+          --bar;
+        }
+        break;
+      case key::End: bar = rows(); break;
+      case key::Home: bar = 1; break;
+      case key::CtrlPgDn: top = last_top(); bar = rows(); break;
+      case key::CtrlPgUp: top = 0; bar = 1; break;
+      default: break;
+    }
+  }
+};
+
+class BrowseTableTest : public testing::MaintenanceTest {
+ protected:
+  std::vector<std::string> fill_publishers(int n) {
+    std::vector<std::string> keys;
+    for (int i = 1; i <= n; ++i) {
+      keys.push_back(nickname(i));
+      add_publisher(keys.back(), name_of(keys.back()));
+    }
+    return keys;
+  }
+  void open_table(int16_t action = 4) {
+    data::pub_file().get_by_number(0);
+    data::pub_file().clear();
+    ACTION_CODE = action;
+    returned_ = run(SWPUBT);
+  }
+  void expect_page(const screen::Grid& g, const std::vector<std::string>& keys, int top, int bar) {
+    const int rows = std::min(kPageSize, int(keys.size()) - top);
+    EXPECT_EQ(visible_keys(g), std::vector<std::string>(keys.begin() + top, keys.begin() + top + rows));
+    EXPECT_EQ(bar_row(g), bar);
+    EXPECT_EQ(testing::text_at(g, kDescriptionRow, kDescriptionCol, 30), name_of(keys[size_t(top + bar - 1)]));
+  }
+  bool returned_ = false;
+};
+
+TEST_F(BrowseTableTest, EveryMoveShowsConsecutiveRecordsWithTheBarWhereTheModelHasIt) {
+  using namespace key;
+  struct Case {
+    const char* name;
+    int records;
+    std::vector<int> keys;
+  };
+  const Case kCases[] = {
+      {"fewer records than rows", 5, {Down, Down, Down, Down, Down, Down, Up, End, Home, Up, PgDn, PgUp, CtrlPgDn,
+                                      Tab, ShiftTab, CtrlPgUp}},
+      {"200 records", 200,
+       {PgDn, PgDn, PgDn, Down, Down, Down, Down, Down, Down, Down, Down, Down, Down, Down, Down, Down, Down, Down,
+        PgUp, PgUp, Up, Up, Up, Up, Up, Up, Up, Up, Up, Up, Up, Up, Up, Up, CtrlPgDn, Down, Down, PgDn, PgUp, Home,
+        Up, Up, End, CtrlPgUp, Up, PgUp, PgDn, End, Down, Down}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    const std::vector<std::string> nicks = fill_publishers(c.records);
+    for (int k : c.keys) keys().press(k);
+    open_table();
+    ASSERT_FALSE(returned_);
+    ASSERT_EQ(screens_seen().size(), c.keys.size() + 1);
+    Model model{c.records};
+    for (size_t i = 0; i < screens_seen().size(); ++i) {
+      SCOPED_TRACE("after key " + std::to_string(i));
+      if (i > 0) model.press(c.keys[i - 1]);
+      expect_page(screens_seen()[i], nicks, model.top, model.bar);
+      if (i > 0) {
+        const BrowseReads before = keys().reads[i - 1], after = keys().reads[i];
+        EXPECT_LE(after.by_key - before.by_key, kPageSize) << "a move reads at most a page";
+        EXPECT_LE(after.by_pointer - before.by_pointer, 1) << "and the highlighted record";
+      }
+    }
+  }
+}
+
+TEST_F(BrowseTableTest, OpensAtTheCurrentRecordOrTheFirstKeyNotBelowTheBuffer) {
+  struct Case {
+    const char* name;
+    std::string key;
+    bool read_it;  // the caller has read the record: it is current
+    int top, bar;
+  };
+  const Case kCases[] = {
+      {"the current record", "P050", true, 49, 1},
+      {"a current record among the last", "P195", true, 187, 8},
+      {"no current record: the next key", "P050A", false, 50, 1},
+      {"no current record, typed in lower case", "p0", false, 0, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    const std::vector<std::string> nicks = fill_publishers(200);
+    data::PUB.NICKNAME = c.key;
+    data::pub_file().get_by_number(0);
+    if (c.read_it) data::pub_file().get(data::PUB_KEY::BY_NICKNAME);
+    ACTION_CODE = 4;
+    EXPECT_FALSE(run(SWPUBT));
+    expect_page(last_screen(), nicks, c.top, c.bar);
+  }
+}
+
+TEST_F(BrowseTableTest, TypingFindsTheFirstKeyThatStartsWithTheText) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<int> then;
+    int top, bar;
+    std::string search_shown;
+  };
+  const Case kCases[] = {
+      {"a prefix", "P1", {}, 99, 1, "P1"},
+      {"more of it, in lower case", "p15", {}, 149, 1, "p15"},
+      {"Backspace searches again", "P15", {key::Backspace}, 99, 1, "P1"},
+      {"a value beyond the last key", "Q", {}, 187, 13, "Q"},
+      {"the text is capped at the key width", "P0500000Z", {}, 50, 1, "P0500000"},
+      {"Backspace on an empty search does nothing", "", {key::Backspace}, 0, 1, ""},
+      {"another key empties the search", "P15", {key::Down}, 149, 2, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    const std::vector<std::string> nicks = fill_publishers(200);
+    type(c.typed);
+    for (int k : c.then) keys().press(k);
+    open_table();
+    expect_page(last_screen(), nicks, c.top, c.bar);
+    EXPECT_EQ(testing::text_at(last_screen(), kSearchRow, kSearchCol, 8), c.search_shown);
+    EXPECT_TRUE(last_screen().cursor.visible);
+    EXPECT_EQ(last_screen().cursor.col, kSearchCol + int(c.search_shown.size()));
+  }
+}
+
+TEST_F(BrowseTableTest, TypeAheadIsCollectedBeforeTheFileIsSearched) {
+  const std::vector<std::string> nicks = fill_publishers(200);
+  for (char ch : std::string("P150")) keys().typeahead(ch);
+  open_table();
+  expect_page(last_screen(), nicks, 149, 1);
+  const int64_t typing = keys().reads.back().by_key - keys().reads.front().by_key;
+  EXPECT_LE(typing, kPageSize) << "one search, not one per character";
+}
+
+}  // namespace
+}  // namespace kel::maintenance
