@@ -10,6 +10,7 @@
 
 #include "services/records/error_state.h"
 #include "services/records/open_files.h"
+#include "services/records/read_snapshot.h"
 #include "services/records/record_codec.h"
 #include "services/records/schema.h"
 #include "services/records/sqlite_error.h"
@@ -51,6 +52,7 @@ struct Batch {
   bool complete = false;  // the order has no entries beyond the last row
   int limit = kFirstBatch;
   uint64_t generation = 0;
+  uint64_t snapshot = 0;
   int64_t data_version = 0;
   std::vector<Row> rows;
   size_t next = 0;
@@ -82,7 +84,8 @@ struct IndexedFile::Impl {
   bool needs_build = false;
   int64_t current = 0;
 
-  Statement insert, update, remove, by_number, count, data_version;
+  Statement insert, update, remove, by_number, count;
+  ReadSnapshot reads;
   std::vector<Statement> by_key, duplicate_of;
   std::vector<OrderReads> orders;  // [0] record order, [k + 1] key k
 
@@ -113,7 +116,7 @@ struct IndexedFile::Impl {
     remove = {};
     by_number = {};
     count = {};
-    data_version = {};
+    reads.release();
     by_key.clear();
     duplicate_of.clear();
     orders.clear();
@@ -165,7 +168,7 @@ struct IndexedFile::Impl {
     prep(remove, "DELETE FROM " + t + " WHERE \"RECNO\" = ?1");
     prep(by_number, select_list("NULL") + " WHERE \"RECNO\" = ?1");
     prep(count, "SELECT value FROM kelvanor WHERE name = 'records'");
-    prep(data_version, "PRAGMA data_version");
+    if (rc == SQLITE_OK) rc = reads.prepare(db);
     by_key.resize(layout.keys.size());
     duplicate_of.resize(layout.keys.size());
     orders.resize(layout.keys.size() + 1);
@@ -203,6 +206,9 @@ struct IndexedFile::Impl {
     // directory.
     if (code == kOk && sqlite3_db_readonly(db, "main") == 1) code = kReadOnly;
     if (code == kOk || code == kKeysMustBeRebuilt) {
+      // A file another tool switched to a rollback journal goes back to WAL when it
+      // can; durability holds either way.
+      exec(db, "PRAGMA journal_mode = WAL");
       int prepared = exec(db, "PRAGMA synchronous = FULL") == SQLITE_OK ? prepare_all() : kInvalidDataFile;
       if (prepared != kOk) code = prepared;
     }
@@ -240,6 +246,7 @@ struct IndexedFile::Impl {
   // the file stands.
   void build(const std::vector<int>& keys) {
     if (!db) return set_error(kFileNotOpen);
+    reads.leave();
     std::string t = schema::table(layout);
     int rc = exec(db, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return set_error(sqlite_error(rc));
@@ -332,6 +339,7 @@ struct IndexedFile::Impl {
 
   // Steps a single-row read; on a row copies it into the buffer and makes it current.
   int read_one(sqlite3_stmt* stmt) {
+    reads.enter();
     ResetOnExit reset{stmt};
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
@@ -359,6 +367,7 @@ struct IndexedFile::Impl {
   // ---- sequential access ----
 
   void position(KeyId key, Bound a, Bound b) {
+    reads.enter(true);
     order = key;
     after = std::move(a);
     before = std::move(b);
@@ -372,14 +381,12 @@ struct IndexedFile::Impl {
     clear_error();
   }
 
-  int64_t current_data_version() {
-    ResetOnExit reset{data_version};
-    return sqlite3_step(data_version) == SQLITE_ROW ? sqlite3_column_int64(data_version, 0) : -1;
-  }
-
+  // A batch read earlier still holds the entries beyond the position when nobody
+  // wrote the file since.
   bool batch_serves(bool forward) {
+    reads.enter();
     return batch.active && batch.forward == forward && batch.generation == generation &&
-           batch.data_version == current_data_version();
+           (batch.snapshot == reads.id() || batch.data_version == reads.data_version());
   }
 
   // Reads the next batch of entries beyond the position in one direction.
@@ -391,7 +398,8 @@ struct IndexedFile::Impl {
     batch.forward = forward;
     batch.limit = limit;
     batch.generation = generation;
-    batch.data_version = current_data_version();
+    batch.snapshot = reads.id();
+    batch.data_version = reads.data_version();
     batch.rows.clear();
     batch.next = 0;
     batch.complete = true;
@@ -484,6 +492,7 @@ struct IndexedFile::Impl {
   // ---- writes ----
 
   int write(sqlite3_stmt* stmt) {
+    reads.leave();
     ResetOnExit reset{stmt};
     int rc = sqlite3_step(stmt);
     ++generation;
@@ -521,6 +530,7 @@ struct IndexedFile::Impl {
   bool duplicate(KeyId key) {
     if (!usable() || !valid_key(key)) return false;
     sqlite3_stmt* stmt = duplicate_of[key];
+    reads.enter();
     ResetOnExit reset{stmt};
     std::string v = buffer_key(key);
     sqlite3_bind_blob(stmt, 1, v.data(), int(v.size()), SQLITE_STATIC);
@@ -532,6 +542,7 @@ struct IndexedFile::Impl {
 
   int64_t records() {
     if (!usable()) return 0;
+    reads.enter();
     ResetOnExit reset{count};
     int rc = sqlite3_step(count);
     set_error(sqlite_error(rc));

@@ -1,0 +1,37 @@
+// Realistic generated data sets for the benchmarks: publishers, categories, packages,
+// systems/users and about ten installations per package, written as the five data
+// files. The same shape always gives the same records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kel::bench {
+
+struct DatasetShape {
+  int64_t packages;
+  int64_t publishers;
+  int64_t categories;
+  int64_t systems;
+  int installs_per_package;  // on average; no package is on one system twice
+
+  int64_t installations() const { return packages * installs_per_package; }
+};
+
+// The shape whose installation file holds about `installations` records.
+DatasetShape shape_for_installations(int64_t installations);
+
+// Writes the five data files of `shape` into directory `dir` (which must exist),
+// through the services' bulk load.
+void write_dataset(const DatasetShape& shape, const std::string& dir);
+
+// A directory holding the data set of `shape`, made on first use and kept in the
+// temporary directory for later runs (kelvanor-bench-<packages>). Benchmarks that
+// write must put back what they change.
+std::string dataset_dir(const DatasetShape& shape);
+
+// The size a benchmark runs at: KELVANOR_BENCH_RECORDS from the environment, else
+// `fallback`.
+int64_t bench_records(int64_t fallback = 1000000);
+
+}  // namespace kel::bench

@@ -1,0 +1,61 @@
+#include "services/records/bulk_load.h"
+
+#include <sqlite3.h>
+
+#include "services/records/error_state.h"
+#include "services/records/record_codec.h"
+#include "services/records/schema.h"
+#include "services/records/sqlite_error.h"
+#include "services/records/statement.h"
+
+namespace kel::records {
+namespace {
+
+int load_rows(sqlite3* db, const Layout& layout, const std::function<bool(char*)>& next) {
+  std::string columns, values;
+  int p = 1;
+  for (const FieldSpec& f : layout.fields) {
+    columns += (p > 1 ? ", " : "") + schema::quoted(f.name);
+    values += p++ > 1 ? ", ?" : "?";
+  }
+  for (const KeySpec& k : layout.keys) {
+    columns += ", " + schema::quoted(k.name);
+    values += ", ?";
+  }
+  Statement insert;
+  int rc = insert.prepare(db, "INSERT INTO " + schema::table(layout) + " (" + columns + ") VALUES (" + values + ")");
+  std::string image(layout.record_length, ' ');
+  while (rc == SQLITE_OK && next(image.data())) {
+    bind_record(insert, 1, layout, image.data());
+    rc = sqlite3_step(insert);
+    sqlite3_reset(insert);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  return rc;
+}
+
+}  // namespace
+
+void bulk_load(const Layout& layout, const std::string& path, const std::function<bool(char* image)>& next) {
+  {
+    std::string buffer(layout.record_length, ' ');
+    IndexedFile file(layout, buffer.data(), path);
+    file.create();
+    if (errorcode() != kOk) return;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  std::string drop, create;
+  for (const KeySpec& k : layout.keys) {
+    drop += "DROP INDEX " + schema::index_name(layout, k) + ";\n";
+    create += schema::create_index_sql(layout, k) + ";\n";
+  }
+  if (rc == SQLITE_OK) rc = exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;\n" + drop);
+  if (rc == SQLITE_OK) rc = load_rows(db, layout, next);
+  if (rc == SQLITE_OK) rc = exec(db, create + "COMMIT");
+  if (rc == SQLITE_OK) rc = exec(db, "PRAGMA journal_mode = WAL");
+  sqlite3_close(db);
+  set_error(sqlite_error(rc));
+}
+
+}  // namespace kel::records

@@ -1,0 +1,45 @@
+#include "services/records/read_snapshot.h"
+
+namespace kel::records {
+
+int ReadSnapshot::prepare(sqlite3* db) {
+  int rc = begin_.prepare(db, "BEGIN");
+  if (rc == SQLITE_OK) rc = commit_.prepare(db, "COMMIT");
+  if (rc == SQLITE_OK) rc = data_version_.prepare(db, "PRAGMA data_version");
+  return rc;
+}
+
+void ReadSnapshot::release() {
+  leave();
+  begin_ = {};
+  commit_ = {};
+  data_version_ = {};
+}
+
+void ReadSnapshot::enter(bool fresh) {
+  auto now = std::chrono::steady_clock::now();
+  if (open_ && !fresh && now - since_ < kMaxAge) return;
+  leave();
+  ResetOnExit reset{begin_};
+  open_ = sqlite3_step(begin_) == SQLITE_DONE;
+  since_ = now;
+  ++id_;
+  version_ = -1;
+}
+
+void ReadSnapshot::leave() {
+  if (!open_) return;
+  ResetOnExit reset{commit_};
+  sqlite3_step(commit_);
+  open_ = false;
+}
+
+int64_t ReadSnapshot::data_version() {
+  if (version_ < 0) {
+    ResetOnExit reset{data_version_};
+    if (sqlite3_step(data_version_) == SQLITE_ROW) version_ = sqlite3_column_int64(data_version_, 0);
+  }
+  return version_;
+}
+
+}  // namespace kel::records

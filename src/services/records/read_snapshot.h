@@ -1,0 +1,45 @@
+// The read transaction that a file's reads share. Starting a read transaction in
+// WAL mode costs system calls (locks on the shared-memory index), more than a
+// lookup itself, so reads join the one that is open while it is young; it is ended
+// before every write and renewed at every SET and once it is older than kMaxAge.
+// Another program's writes are therefore seen by the next SET, and otherwise after
+// at most kMaxAge; no read transaction is held longer than that while reads go on.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "services/records/statement.h"
+
+namespace kel::records {
+
+class ReadSnapshot {
+ public:
+  static constexpr std::chrono::milliseconds kMaxAge{10};
+
+  // Prepares the statements; returns the SQLite result code.
+  int prepare(sqlite3* db);
+  void release();  // before the database is closed
+
+  // Joins the open read transaction or begins a new one (always new with `fresh`).
+  void enter(bool fresh = false);
+  // Ends the read transaction, before a write.
+  void leave();
+
+  // Identifies the snapshot reads see: changes when a new one began.
+  uint64_t id() const { return id_; }
+  // The database's data version in this snapshot; changes between snapshots only
+  // when some connection wrote in between.
+  int64_t data_version();
+
+ private:
+  Statement begin_, commit_, data_version_;
+  bool open_ = false;
+  std::chrono::steady_clock::time_point since_;
+  uint64_t id_ = 0;
+  int64_t version_ = -1;  // -1: not read in this snapshot yet
+};
+
+}  // namespace kel::records
