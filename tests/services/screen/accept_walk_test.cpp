@@ -63,7 +63,7 @@ const WalkCase kWalks[] = {
 TEST_F(AcceptWalkTest, WalksForwardsAndBackwardsOverTheFields) {
   for (const WalkCase& w : kWalks) {
     SCOPED_TRACE(w.name);
-    HeadlessTerminal& terminal = use_headless();
+    SnapshotTerminal& terminal = fresh();
     for (int k : w.keys) terminal.press(k);
     Screen s(form(a, b, c));
     s.select(w.start);

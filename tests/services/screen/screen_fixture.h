@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,14 +17,35 @@
 
 namespace kel::screen::testing {
 
+// The headless terminal that also keeps the screen as it was at each wait for a
+// key: what the user saw while a field was being edited.
+class SnapshotTerminal : public HeadlessTerminal {
+ public:
+  int read_key() override {
+    seen.push_back(grid());
+    return HeadlessTerminal::read_key();
+  }
+  std::vector<Grid> seen;
+};
+
 class ScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { keys_ = &use_headless(); }
+  void SetUp() override { fresh(); }
 
-  HeadlessTerminal& keys() { return *keys_; }
+  // A new terminal and the screen state at its start (each case of a table).
+  SnapshotTerminal& fresh() {
+    auto terminal = std::make_unique<SnapshotTerminal>();
+    keys_ = terminal.get();
+    set_terminal(std::move(terminal));
+    reset_screen_state();
+    return *keys_;
+  }
+  SnapshotTerminal& keys() { return *keys_; }
   void press(std::initializer_list<int> codes) {
     for (int code : codes) keys_->press(code);
   }
+  // The screen at the last wait for a key. REQUIRES: the program waited.
+  const Grid& last_seen() const { return keys_->seen.back(); }
 
   // Every cell of the screen, to compare before and after.
   static std::vector<Cell> cells() {
@@ -40,7 +62,7 @@ class ScreenTest : public ::testing::Test {
   }
 
  private:
-  HeadlessTerminal* keys_ = nullptr;
+  SnapshotTerminal* keys_ = nullptr;
 };
 
 inline FieldDef hot() { return FieldDef{}; }
