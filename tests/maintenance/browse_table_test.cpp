@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "maintenance/browse_tables.h"
@@ -216,6 +218,127 @@ TEST_F(BrowseTableTest, TypeAheadIsCollectedBeforeTheFileIsSearched) {
   expect_page(last_screen(), nicks, 149, 1);
   const int64_t typing = keys().reads.back().by_key - keys().reads.front().by_key;
   EXPECT_LE(typing, kPageSize) << "one search, not one per character";
+}
+
+std::vector<int> typed(std::initializer_list<std::variant<int, std::string_view>> parts) {
+  std::vector<int> keys;
+  for (const auto& part : parts) {
+    if (const int* k = std::get_if<int>(&part)) {
+      keys.push_back(*k);
+    } else {
+      for (char ch : std::get<std::string_view>(part)) keys.push_back(ch);
+    }
+  }
+  return keys;
+}
+
+TEST_F(BrowseTableTest, AddChangeAndDeleteRefillThePage) {
+  using namespace key;
+  using namespace std::string_view_literals;
+  struct Case {
+    const char* name;
+    int records;
+    std::vector<int> keys;
+    std::vector<std::string> added, removed;
+    int top, bar;
+    std::string description;  // of the record under the bar
+  };
+  const Case kCases[] = {
+      {"an added record starts the page", 200, typed({Ins, "New one"sv, Enter, "P0505"sv, CtrlEnter}), {"P0505"}, {},
+       50, 1, "New one"},
+      {"an added record among the last shows on the last page", 200,
+       typed({Ins, "Late one"sv, Enter, "p1995"sv, CtrlEnter}), {"P1995"}, {}, 188, 12, "Late one"},
+      {"a changed record starts the page", 200, typed({Down, CtrlEnter, "X"sv, CtrlEnter}), {}, {}, 1, 1,
+       "XName of P002"},
+      {"a deletion keeps the bar row", 200, typed({Down, Down, Del, 'Y', Enter}), {}, {"P003"}, 0, 3,
+       "Name of P004"},
+      {"deleting the last of a few moves the bar up", 3, typed({End, Del, 'Y', Enter}), {}, {"P003"}, 0, 2,
+       "Name of P002"},
+      {"a declined deletion changes nothing", 3, typed({Down, Del, Enter}), {}, {}, 0, 2, "Name of P002"},
+      {"a form left with Esc changes nothing", 200, typed({Down, alt('c'), Esc, Ins, Esc}), {}, {}, 0, 2,
+       "Name of P002"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    std::vector<std::string> nicks = fill_publishers(c.records);
+    for (int k : c.keys) keys().press(k);
+    open_table();
+    ASSERT_FALSE(returned_);
+    for (const std::string& added : c.added) nicks.push_back(added);
+    for (const std::string& removed : c.removed) std::erase(nicks, removed);
+    std::sort(nicks.begin(), nicks.end());
+    EXPECT_EQ(data::pub_file().records(), int64_t(nicks.size()));
+    const size_t end = std::min(size_t(c.top + kPageSize), nicks.size());
+    EXPECT_EQ(visible_keys(last_screen()), std::vector<std::string>(nicks.begin() + c.top, nicks.begin() + end));
+    EXPECT_EQ(bar_row(last_screen()), c.bar);
+    EXPECT_EQ(testing::text_at(last_screen(), kDescriptionRow, kDescriptionCol, 30), c.description);
+  }
+}
+
+TEST_F(BrowseTableTest, LeavingReturnsThePickOrTheActionCodeItWasGiven) {
+  using namespace key;
+  struct Case {
+    const char* name;
+    int16_t action;
+    std::vector<int> keys;
+    int16_t action_after;
+  };
+  const Case kCases[] = {
+      {"Enter picks", 4, {Down, Down, Enter}, 0},
+      {"Alt-Q leaves like Esc", 4, {Down, Down, alt('q')}, 4},
+      {"Esc", 4, {Down, Down, Esc}, 4},
+      {"Ctrl-Esc", 4, {Down, Down, CtrlEsc}, 4},
+      {"not picking, Enter opens the form", 0, {Down, Down, Enter, Esc, alt('q')}, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    fill_publishers(20);
+    for (int k : c.keys) keys().press(k);
+    open_table(c.action);
+    EXPECT_TRUE(returned_);
+    EXPECT_EQ(ACTION_CODE, c.action_after);
+    EXPECT_EQ(data::PUB.NICKNAME.trimmed(), "P003") << "the buffer holds the record last highlighted";
+    EXPECT_NE(data::pub_file().pointer(), 0);
+  }
+}
+
+TEST_F(BrowseTableTest, AnEmptyFileOpensTheAddFormAtOnce) {
+  using namespace std::string_view_literals;
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    bool returned;
+    std::vector<std::string> shown;
+  };
+  const Case kCases[] = {
+      {"Esc in the form closes the table", {key::Esc}, true, {}},
+      {"a record added is listed", typed({"Only one"sv, key::Enter, "P1"sv, key::CtrlEnter}), false, {"P1"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    for (int k : c.keys) keys().press(k);
+    open_table();
+    EXPECT_EQ(returned_, c.returned);
+    EXPECT_EQ(ACTION_CODE, 4);
+    if (!c.returned) EXPECT_EQ(visible_keys(last_screen()), c.shown);
+  }
+}
+
+TEST_F(BrowseTableTest, TheCategorySearchHoldsTwoCharacters) {
+  for (const char* code : {"AB", "AC", "AD", "BA"}) add_category(code, std::string("Category ") + code);
+  type("acx");
+  data::cat_file().get_by_number(0);
+  ACTION_CODE = 4;
+  EXPECT_FALSE(run(SWCATT));
+  constexpr int kCatSearchCol = 76, kCatBarCol = 71, kCatKeyCol = 72;
+  EXPECT_EQ(testing::text_at(last_screen(), kSearchRow, kCatSearchCol, 2), "ac");
+  // A small file shows whole: AC is on row 2, under the bar.
+  EXPECT_EQ(testing::text_at(last_screen(), kFirstListRow + 1, kCatKeyCol, 2), "AC");
+  EXPECT_EQ(last_screen().at(kFirstListRow + 1, kCatBarCol).attr, kBar);
+  EXPECT_EQ(testing::text_at(last_screen(), kDescriptionRow, kDescriptionCol, 30), "Category AC");
 }
 
 }  // namespace
