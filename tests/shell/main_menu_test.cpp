@@ -215,9 +215,9 @@ TEST_F(MainMenuTest, EachEntryRunsItsProcedure) {
     ASSERT_TRUE(run(MAINMENU).waiting);
     if (c.selection_title) {
       EXPECT_EQ(last_screen().text(3, 6, int(std::string(c.selection_title).size())),
-                c.selection_title);
+                std::string(c.selection_title));
     } else {
-      EXPECT_EQ(data::REPORT_TITLE.trimmed(), c.report_title);
+      EXPECT_EQ(std::string(data::REPORT_TITLE.trimmed()), c.report_title);
     }
   }
 }
