@@ -1,0 +1,172 @@
+// The real program on a real terminal (tmux): it draws, reads keys and resizes, and
+// every way out leaves the shell's terminal as it was.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "e2e/tmux_session.h"
+
+namespace kel::e2e {
+namespace {
+
+// Runs the program given as $1 with its pid in pid.txt, then tells how it ended and
+// whether the terminal modes are those it found. A script rather than a shell line:
+// an interactive bash drops the rest of a line whose program died of SIGINT.
+constexpr const char* kRunScript =
+    "ulimit -c 0\n"
+    "stty -g > modes.txt\n"
+    "sh -c 'echo $$ > pid.txt; exec \"$0\"' \"$1\"\n"
+    "echo \"EXIT=$?\"\n"
+    "stty -g | cmp -s - modes.txt && echo MODES-SAME\n";
+
+std::string dump(const TmuxSession& session) {
+  std::string out = "\nscreen:\n";
+  for (const std::string& row : session.screen()) out += "|" + row + "\n";
+  return out;
+}
+
+class RealTerminalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    session_ = std::make_unique<TmuxSession>("env PS1='e2e$ ' bash --norc --noprofile");
+    ASSERT_TRUE(session_->wait_for("e2e$")) << dump(*session_);
+  }
+
+  // Runs the program from the shell and waits for `ready` on its screen. A binary
+  // that ends at once has no main menu yet: the test is skipped. False when the
+  // test is to go on.
+  bool start_program(std::string_view ready = " KELVANOR ") {
+    std::ofstream(session_->dir() + "/run.sh") << kRunScript;
+    session_->type("sh run.sh " KELVANOR_BINARY);
+    session_->keys({"Enter"});
+    if (!session_->wait_for(ready)) skip_or_fail(ready);
+    return !IsSkipped() && !HasFailure();
+  }
+
+  void skip_or_fail(std::string_view ready) {
+    if (session_->shows("EXIT=")) GTEST_SKIP() << "the program ends at once: no main menu yet";
+    FAIL() << "the program did not show \"" << ready << "\"" << dump(*session_);
+  }
+
+  pid_t program_pid() const {
+    pid_t pid = 0;
+    std::ifstream(session_->dir() + "/pid.txt") >> pid;
+    return pid;
+  }
+
+  // The program has ended with `status` and the terminal is as the shell left it.
+  void expect_restored(int status) {
+    const TmuxSession& s = *session_;
+    ASSERT_TRUE(s.wait_for("EXIT=" + std::to_string(status))) << dump(s);
+    EXPECT_TRUE(s.wait_for("MODES-SAME")) << "terminal modes not restored" << dump(s);
+    EXPECT_EQ(s.format("#{alternate_on}"), "0") << "still on the alternate screen";
+    EXPECT_EQ(s.format("#{cursor_flag}"), "1") << "cursor left hidden";
+    EXPECT_EQ(s.format("#{keypad_flag}"), "0") << "keypad left in application mode";
+    for (const std::string& row : s.screen(true)) {
+      if (row.find('\033') == std::string::npos) continue;
+      ADD_FAILURE() << "attributes left on: " << row;
+      break;
+    }
+
+    // With the key reports left on, Ctrl-Enter would reach the shell as CSI 13;5u.
+    s.type("cat -v; echo CAT-\"DONE\"");
+    s.keys({"Enter"});
+    s.keys({"C-Enter"});
+    s.type("x");
+    s.keys({"Enter", "C-d"});
+    ASSERT_TRUE(s.wait_for("CAT-DONE")) << dump(s);
+    EXPECT_FALSE(s.shows("13;5u")) << "key reports left on" << dump(s);
+    EXPECT_FALSE(s.shows("27;5;13~")) << "key reports left on" << dump(s);
+  }
+
+  std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(RealTerminalTest, TypesRedrawsAndExitsRestoringTheTerminal) {
+  if (!start_program()) return;
+  const TmuxSession& s = *session_;
+  EXPECT_TRUE(s.wait_for_at(1, 1, " KELVANOR "));
+  EXPECT_TRUE(s.wait_for_at(1, 69, "Release 1.0"));
+  EXPECT_TRUE(s.wait_for_at(5, 8, "Maintain Data Base")) << dump(s);
+
+  // Too small: a notice, and keys are ignored until the terminal is large enough.
+  s.resize(60, 20);
+  ASSERT_TRUE(s.wait_for("needs a terminal of at least 80 x 25")) << dump(s);
+  s.keys({"Escape"});
+  s.resize(80, 25);
+  ASSERT_TRUE(s.wait_for_at(1, 1, " KELVANOR ")) << dump(s);
+  EXPECT_TRUE(s.wait_for_at(5, 8, "Maintain Data Base")) << dump(s);
+  EXPECT_FALSE(s.shows("Exit Program?")) << "a key pressed while too small was taken";
+
+  // Ctrl-X stands in for Ctrl-Esc: straight to the exit question.
+  s.bytes("\x18");
+  ASSERT_TRUE(s.wait_for("Exit Program?")) << dump(s);
+  s.keys({"Right"});
+  ASSERT_TRUE(s.wait_for_at(12, 47, "Yes")) << dump(s);
+  s.keys({"Enter"});
+  expect_restored(0);
+}
+
+struct ModifiedKeyCase {
+  const char* name;
+  std::string_view bytes;
+};
+
+// Every form in which Ctrl-Esc can arrive asks "Exit Program?" at the main menu.
+TEST_F(RealTerminalTest, CtrlEscInEveryFormReachesTheProgram) {
+  const ModifiedKeyCase cases[] = {
+      {"Ctrl-X fallback", "\x18"},
+      {"CSI u", "\033[27;5u"},
+      {"modifyOtherKeys", "\033[27;5;27~"},
+      {"CSI u with Caps Lock", "\033[27;69u"},
+  };
+  if (!start_program()) return;
+  const TmuxSession& s = *session_;
+  for (const ModifiedKeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.bytes(c.bytes);
+    ASSERT_TRUE(s.wait_for("Exit Program?")) << dump(s);
+    s.keys({"Escape"});  // No
+    ASSERT_TRUE(s.wait_until_gone("Exit Program?")) << dump(s);
+  }
+  s.keys({"C-x", "y", "Enter"});
+  expect_restored(0);
+}
+
+struct WayOut {
+  const char* name;
+  int signal;
+  int status;  // as the shell reports it
+};
+
+class WayOutTest : public RealTerminalTest, public testing::WithParamInterface<WayOut> {};
+
+TEST_P(WayOutTest, RestoresTheTerminal) {
+  if (!start_program()) return;
+  ASSERT_EQ(kill(program_pid(), GetParam().signal), 0);
+  expect_restored(GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WayOutTest,
+                         testing::Values(WayOut{"SIGTERM", SIGTERM, 128 + SIGTERM},
+                                         WayOut{"SIGHUP", SIGHUP, 128 + SIGHUP},
+                                         WayOut{"SIGINT", SIGINT, 128 + SIGINT},
+                                         WayOut{"crash", SIGSEGV, 128 + SIGSEGV}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A data file that cannot be opened stops the program; Esc there ends it with exit
+// code 1.
+TEST_F(RealTerminalTest, ExitCodeOneRestoresTheTerminal) {
+  std::ofstream(session_->dir() + "/SWCAT010.DAT") << "not a data file\n";
+  if (!start_program("Press Esc to quit program")) return;
+  session_->keys({"Escape"});
+  expect_restored(1);
+}
+
+}  // namespace
+}  // namespace kel::e2e

@@ -1,0 +1,184 @@
+#include "e2e/tmux_session.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace kel::e2e {
+namespace {
+
+// Longer than the program's Esc timer.
+constexpr auto kAfterEscape = 100ms;
+constexpr auto kPollInterval = 20ms;
+
+struct Result {
+  int status;
+  std::string output;
+};
+
+// Runs a program without a shell and collects its standard output.
+Result run(const std::vector<std::string>& args) {
+  int out[2];
+  if (pipe(out) != 0) return {-1, ""};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    unsetenv("TMUX");  // a server of our own even when the tests run inside tmux
+    setenv("LANG", "C.UTF-8", 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  Result result{-1, ""};
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, size_t(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string terminal_type() {
+  return run({"infocmp", "tmux-256color"}).status == 0 ? "tmux-256color" : "screen-256color";
+}
+
+// The characters of a UTF-8 line, each as its bytes.
+std::vector<std::string> characters(std::string_view line) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < line.size();) {
+    size_t len = 1;
+    while (i + len < line.size() && (uint8_t(line[i + len]) & 0xc0) == 0x80) ++len;
+    out.emplace_back(line.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+template <typename Condition>
+bool poll_until(Condition done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+}  // namespace
+
+bool TmuxSession::available() { return run({"tmux", "-V"}).status == 0; }
+
+TmuxSession::TmuxSession(const std::string& command) {
+  static std::atomic<int> counter{0};
+  char pattern[] = "/tmp/kelvanor-e2e-XXXXXX";
+  base_dir_ = mkdtemp(pattern);
+  work_dir_ = base_dir_ + "/run";
+  std::filesystem::create_directory(work_dir_);
+  socket_ = "kelvanor-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  const std::string config = base_dir_ + "/tmux.conf";
+  std::ofstream(config) << "set -g extended-keys on\n"
+                           "set -s escape-time 0\n"
+                           "set -g default-terminal " << terminal_type() << "\n"
+                           "set -g status off\n"
+                           "set -g remain-on-exit on\n";
+  run({"tmux", "-L", socket_, "-f", config, "new-session", "-d", "-x", "80", "-y", "25", "-c",
+       work_dir_, command});
+}
+
+TmuxSession::~TmuxSession() {
+  tmux({"kill-server"});
+  std::error_code ignored;
+  std::filesystem::remove_all(base_dir_, ignored);
+}
+
+std::string TmuxSession::tmux(std::vector<std::string> args) const {
+  args.insert(args.begin(), {"tmux", "-L", socket_});
+  return run(args).output;
+}
+
+void TmuxSession::keys(std::initializer_list<std::string_view> names) const {
+  for (std::string_view name : names) {
+    tmux({"send-keys", "-t", "0", std::string(name)});
+    if (name == "Escape") std::this_thread::sleep_for(kAfterEscape);
+  }
+}
+
+void TmuxSession::type(std::string_view text) const {
+  tmux({"send-keys", "-t", "0", "-l", std::string(text)});
+}
+
+void TmuxSession::bytes(std::string_view raw) const {
+  std::vector<std::string> args{"send-keys", "-t", "0", "-H"};
+  char hex[3];
+  for (char c : raw) {
+    std::snprintf(hex, sizeof hex, "%02x", unsigned(uint8_t(c)));
+    args.emplace_back(hex);
+  }
+  tmux(args);
+  if (!raw.empty() && raw.back() == '\033') std::this_thread::sleep_for(kAfterEscape);
+}
+
+void TmuxSession::resize(int cols, int rows) const {
+  tmux({"resize-window", "-t", "0", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+std::vector<std::string> TmuxSession::screen(bool colours) const {
+  std::vector<std::string> args{"capture-pane", "-p", "-t", "0"};
+  if (colours) args.push_back("-e");
+  const std::string text = tmux(args);
+  std::vector<std::string> rows;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    rows.push_back(text.substr(start, end - start));
+  return rows;
+}
+
+std::string TmuxSession::text_at(int row, int col, int len) const {
+  const auto rows = screen();
+  if (row < 1 || row > int(rows.size())) return "";
+  const auto chars = characters(rows[row - 1]);
+  std::string out;
+  for (int c = col; c < col + len && c <= int(chars.size()); ++c) out += chars[c - 1];
+  return out;
+}
+
+std::string TmuxSession::format(std::string_view fmt) const {
+  std::string out = tmux({"display-message", "-p", "-t", "0", std::string(fmt)});
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+bool TmuxSession::shows(std::string_view text) const {
+  for (const std::string& row : screen())
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+bool TmuxSession::wait_for(std::string_view text, std::chrono::milliseconds timeout) const {
+  return poll_until([&] { return shows(text); }, timeout);
+}
+
+bool TmuxSession::wait_until_gone(std::string_view text, std::chrono::milliseconds timeout) const {
+  return poll_until([&] { return !shows(text); }, timeout);
+}
+
+bool TmuxSession::wait_for_at(int row, int col, std::string_view text,
+                              std::chrono::milliseconds timeout) const {
+  const int len = int(characters(text).size());
+  return poll_until([&] { return text_at(row, col, len) == text; }, timeout);
+}
+
+}  // namespace kel::e2e

@@ -1,0 +1,67 @@
+// A private tmux server with one 80 x 25 pane, started in a fresh temporary
+// directory: keys go in as tmux key names or exact bytes, the screen comes out as
+// text. The server uses its own socket and configuration (extended keys on, no
+// Esc delay, no status line) and is killed when the session ends.
+#pragma once
+
+#include <chrono>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kel::e2e {
+
+using namespace std::chrono_literals;
+
+class TmuxSession {
+ public:
+  // Whether tmux can be run here.
+  static bool available();
+
+  // Runs `command` (through /bin/sh) in the pane, in a fresh empty directory.
+  explicit TmuxSession(const std::string& command);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // The pane's working directory.
+  const std::string& dir() const { return work_dir_; }
+
+  // tmux key names ("Escape", "Enter", "Down", "C-x" ...), each sent on its own.
+  // After an Escape the harness waits out the program's Esc timer, so that the
+  // next key is not read as Alt plus that key.
+  void keys(std::initializer_list<std::string_view> names) const;
+  // Text typed as it is.
+  void type(std::string_view text) const;
+  // Exact bytes, as a terminal would send them.
+  void bytes(std::string_view raw) const;
+  // Resizes the window (and so the pane).
+  void resize(int cols, int rows) const;
+
+  // The pane's rows (1 = top), as UTF-8 text; with SGR sequences when `colours`.
+  std::vector<std::string> screen(bool colours = false) const;
+  // `len` characters of a row from `col` (both 1-based, counted in characters).
+  std::string text_at(int row, int col, int len) const;
+  // A tmux format evaluated for the pane ("#{alternate_on}" ...).
+  std::string format(std::string_view fmt) const;
+
+  // Whether `text` is on the screen now.
+  bool shows(std::string_view text) const;
+  // Polls the screen until `text` is on it, or `timeout` passes.
+  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = 5s) const;
+  // Polls the screen until `text` is no longer on it, or `timeout` passes.
+  bool wait_until_gone(std::string_view text, std::chrono::milliseconds timeout = 5s) const;
+  // Polls until the characters at `row`, `col` read `text`.
+  bool wait_for_at(int row, int col, std::string_view text,
+                   std::chrono::milliseconds timeout = 5s) const;
+
+ private:
+  std::string tmux(std::vector<std::string> args) const;
+
+  std::string base_dir_;  // holds the configuration and work_dir_
+  std::string work_dir_;
+  std::string socket_;
+};
+
+}  // namespace kel::e2e
