@@ -18,16 +18,20 @@ Slot copied(int line, int col, int width, const char* data, size_t size) {
   return {line, col, width, [data, size](char* out, size_t w) { put_text(out, w, {data, size}); }};
 }
 
+std::string picture_text(int64_t value, const screen::Picture& picture) {
+  std::string text = screen::format_number(value, picture);
+  if (int(text.size()) > picture.width) text.assign(size_t(picture.width), '*');
+  return text;
+}
+
 Slot formatted(int line, int col, const Short& value, screen::Picture picture) {
-  return {line, col, picture.width, [&value, picture](char* out, size_t w) {
-            put_text(out, w, screen::format_number(value.get(), picture));
-          }};
+  return {line, col, picture.width,
+          [&value, picture](char* out, size_t w) { put_text(out, w, picture_text(value.get(), picture)); }};
 }
 
 Slot formatted(int line, int col, const Long& value, screen::Picture picture) {
-  return {line, col, picture.width, [&value, picture](char* out, size_t w) {
-            put_text(out, w, screen::format_number(value.get(), picture));
-          }};
+  return {line, col, picture.width,
+          [&value, picture](char* out, size_t w) { put_text(out, w, picture_text(value.get(), picture)); }};
 }
 
 Slot formatted_date(int line, int col, const Long& day) {

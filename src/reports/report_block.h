@@ -43,6 +43,9 @@ template <size_t N>
 Slot copied(int line, int col, const Str<N>& field, int width = int(N)) {
   return copied(line, col, width, field.data, N);
 }
+// A whole number through a number picture; a value too wide for the picture
+// shows as asterisks across its width, never as a cut number.
+std::string picture_text(int64_t value, const screen::Picture& picture);
 // A whole number through a number picture (its width is the slot's).
 Slot formatted(int line, int col, const Short& value, screen::Picture picture);
 Slot formatted(int line, int col, const Long& value, screen::Picture picture);

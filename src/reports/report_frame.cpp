@@ -318,8 +318,7 @@ Block page_header(std::string_view page_label, int label_col, std::vector<std::s
                {own(1, 7, 8, [] { return format_mmddyy(g_page_clock.day); }),
                 own(1, 16, 7, [] { return format_time_ampm(g_page_clock.hour, g_page_clock.minute); }),
                 own(1, 78, 3, [] {
-                  return screen::format_number(data::REPORT_PAGE,
-                                               screen::Picture::number(3, 0, false, false));
+                  return picture_text(data::REPORT_PAGE, screen::Picture::number(3, 0, false, false));
                 })});
 }
 

@@ -59,6 +59,11 @@ TEST(BlockSlots, FilledWhenWrittenCutOrPaddedToTheirWidth) {
   cost = 1234;
   day = 70194;
   EXPECT_EQ(image(block), "N: DB   DB        \n\n\r 25 1,234.00 03/05/93\r\n\r");
+
+  // Too wide for its picture: asterisks, not a number cut short.
+  users = 1000;
+  cost = 10000;
+  EXPECT_EQ(image(block), "N: DB   DB        \n\n\r*** ******** 03/05/93\r\n\r");
 }
 
 }  // namespace
