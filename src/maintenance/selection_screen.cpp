@@ -85,6 +85,9 @@ void run_selection_screen(const SelectionSpec& spec) {
     screen::alert_clear();
     screen::alert(key::CtrlEsc);
     screen::alert(key::ctrl('l'));
+    // A hot field reached without a key hands on the last key seen: the Ctrl-Esc
+    // that left a form must not leave this screen too (the add loop goes on).
+    screen::set_keycode(0);
     screen.accept();
 
     const int code = screen::keycode();
