@@ -1,0 +1,114 @@
+// The file listings from the main menu of the real program in a terminal: to a
+// disk file, to a printer port pointed at a file, and to a spooler that refuses.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "e2e/tmux_session.h"
+
+namespace kel::e2e {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The category listing of an empty file, with the date and time of the page
+// header (columns 7 to 22 of its first line, after the opening CR) blanked.
+std::string without_clock(std::string report) {
+  if (report.size() > 23) report.replace(7, 16, 16, ' ');
+  return report;
+}
+
+std::string expected_listing() {
+  return without_clock(read_file(std::filesystem::path(__FILE__).parent_path() / ".." / "reports" / "golden" /
+                                 "swcatl_empty.txt"));
+}
+
+// Polls until `path` holds as many bytes as `size`.
+bool wait_for_size(const std::filesystem::path& path, size_t size) {
+  for (int i = 0; i < 100; ++i) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) == size && !ec) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string dump(const TmuxSession& session) {
+  std::string out = "\nscreen:\n";
+  for (const std::string& row : session.screen()) out += "|" + row + "\n";
+  return out;
+}
+
+class ListingE2eTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // Starts the program with `environment` (shell assignments) and opens the
+  // destination window of "List Data Base", "Categories".
+  bool open_destination(const std::string& environment = "") {
+    session_ = std::make_unique<TmuxSession>(environment + " '" KELVANOR_BINARY "'; sleep 60");
+    if (!session_->wait_for("Maintain Data Base")) {
+      ADD_FAILURE() << "no main menu" << dump(*session_);
+      return false;
+    }
+    for (int i = 0; i < 7; ++i) session_->keys({"Down"});
+    session_->keys({"Enter"});
+    if (!session_->wait_for("Software Category Listing")) {
+      ADD_FAILURE() << "no destination window" << dump(*session_);
+      return false;
+    }
+    return true;
+  }
+  std::filesystem::path file(const std::string& name) const {
+    return std::filesystem::path(session_->dir()) / name;
+  }
+
+  std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(ListingE2eTest, CategoriesToADiskFile) {
+  if (!open_destination()) return;
+  session_->type("D");
+  session_->keys({"Enter"});
+  session_->type("cats.txt");
+  session_->keys({"Enter"});
+  ASSERT_TRUE(session_->wait_for("Press <Enter> to begin"));
+  session_->keys({"Enter"});
+  const std::string expected = expected_listing();
+  ASSERT_TRUE(wait_for_size(file("cats.txt"), expected.size())) << dump(*session_);
+  EXPECT_EQ(without_clock(read_file(file("cats.txt"))), expected);
+  EXPECT_TRUE(session_->wait_until_gone("Press <Enter> to begin")) << dump(*session_);
+  EXPECT_TRUE(session_->shows("Maintain Data Base"));
+}
+
+TEST_F(ListingE2eTest, CategoriesToAPrinterPortSetToAFile) {
+  if (!open_destination("KELVANOR_LPT2=./printed.txt")) return;
+  session_->keys({"Enter", "Right", "Enter", "Enter"});  // Printer, LPT2, begin
+  const std::string expected = expected_listing();
+  ASSERT_TRUE(wait_for_size(file("printed.txt"), expected.size())) << dump(*session_);
+  EXPECT_EQ(without_clock(read_file(file("printed.txt"))), expected);
+  EXPECT_FALSE(std::filesystem::exists(file("LPT2")));
+}
+
+TEST_F(ListingE2eTest, ASpoolerThatRefusesTheJobIsToldOnTheScreen) {
+  if (!open_destination("KELVANOR_LPT1=false")) return;
+  session_->keys({"Enter", "Enter", "Enter"});  // Printer, LPT1, begin
+  ASSERT_TRUE(session_->wait_for("The report was not printed.")) << dump(*session_);
+  EXPECT_TRUE(session_->shows("Press any key to continue"));
+  session_->type("x");
+  EXPECT_TRUE(session_->wait_until_gone("The report was not printed.")) << dump(*session_);
+  EXPECT_TRUE(session_->shows("Maintain Data Base"));
+}
+
+}  // namespace
+}  // namespace kel::e2e
