@@ -8,10 +8,11 @@
 //
 // Field kinds
 //   Hot          completes as soon as ACCEPT reaches it going forwards, or backwards
-//                with Esc, with the key that led there in this ACCEPT; reached with
-//                no key in this ACCEPT, KEYCODE stays what it was (the key that ended
-//                the last ACCEPT or ASK, 0 after set_keycode(0)), which is how a
-//                field selected after an Esc still sees the Esc.
+//                with Esc, with the key that led there in this ACCEPT. Reached with
+//                no key in this ACCEPT, it completes with the key this screen's last
+//                ACCEPT ended with, if KEYCODE still holds it, else 0 (a screen just
+//                opened; KEYCODE set since by another screen, ASK or set_keycode):
+//                so a hot field the program selects after an Esc still sees the Esc.
 //                Reached backwards with Up it is passed over, unless it is field 1.
 //   PassThrough  like Hot, but also completes when reached backwards with Up.
 //   Entry        a value edited with a picture. Enter, Tab and Down complete it
