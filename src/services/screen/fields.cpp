@@ -18,6 +18,11 @@ struct Leave {
   int key;
 };
 
+int next_screen_id() {
+  static int last = 0;
+  return ++last;
+}
+
 bool backing_key(int key) { return key == key::Esc || key == key::Up || key == key::ShiftTab; }
 
 // The value a field shows when it is not being edited.
@@ -40,13 +45,14 @@ std::string variable_text(const FieldDef& def) {
 
 struct Screen::Impl {
   ScreenDef def;
+  const int id;  // tells this screen's KEYCODE from another's
   std::unique_ptr<Window> window;
   std::vector<FieldState> states;
   int selected = 1, field = 0, choice = 0;
   bool completing = false;
   int completed_while_completing = 0;
 
-  explicit Impl(ScreenDef d) : def(std::move(d)) {}
+  explicit Impl(ScreenDef d) : def(std::move(d)), id(next_screen_id()) {}
 
   int count() const { return int(def.fields.size()); }
   bool valid(int n) const { return n >= 1 && n <= count(); }
@@ -169,7 +175,7 @@ void Screen::Impl::erase(int n) {
 
 void Screen::Impl::finish(int n, int key, int then_selected) {
   field = n;
-  set_keycode(key);
+  set_keycode_from(id, key);
   selected = then_selected;
   if (completing) {
     completed_while_completing = n;
@@ -180,7 +186,7 @@ void Screen::Impl::finish(int n, int key, int then_selected) {
 
 void Screen::Impl::finish_alerted(int n, int key) {
   field = n;
-  set_keycode(key);
+  set_keycode_from(id, key);
   selected = n;
   choice = 0;
 }
@@ -330,9 +336,12 @@ void Screen::Impl::accept() {
         --n;
         continue;
       }
-      // Reached without a key in this ACCEPT, the field hands on the last key the
-      // program saw (the Esc that a form or menu stepped back with, or 0 after CLRKCD).
-      finish(n, back_key != 0 ? back_key : keycode(), next(n));
+      // Reached without a key in this ACCEPT, the field hands on the key this screen
+      // last completed with (the Esc a menu or list stepped back with before the
+      // program selected this field), unless KEYCODE has been set elsewhere since:
+      // a screen just opened, or one that a called procedure or CLRKCD went over,
+      // starts from 0.
+      finish(n, back_key != 0 ? back_key : keycode_left_by(id), next(n));
       break;
     }
     if (d.kind == FieldKind::Point && d.empty && d.empty()) {
@@ -383,7 +392,9 @@ int Screen::choice() const { return impl_->choice; }
 void Screen::select(int n) {
   Impl& m = *impl_;
   if (!m.valid(n)) return;
-  if (m.completing && n == m.completed_while_completing) m.completing = false;
+  // Sent back to the field just completed or before it, the user is to look
+  // again: completing on would only repeat what failed.
+  if (m.completing && m.completed_while_completing != 0 && n <= m.completed_while_completing) m.completing = false;
   m.selected = n;
 }
 

@@ -22,6 +22,7 @@ constexpr int kMaxAlerts = 16;
 
 struct KeyboardState {
   int keycode = 0;
+  int keycode_screen = 0;  // the screen whose ACCEPT set KEYCODE, 0 for none
   KeyRange alerts[kMaxAlerts];
   int alert_count = 0;
   Clock::time_point last_present{};
@@ -55,7 +56,14 @@ int wait_key() {
 void reset_keyboard_state() { state() = KeyboardState{}; }
 
 int keycode() { return state().keycode; }
-void set_keycode(int code) { state().keycode = code; }
+void set_keycode(int code) { set_keycode_from(0, code); }
+
+void set_keycode_from(int screen, int code) {
+  state().keycode = code;
+  state().keycode_screen = screen;
+}
+
+int keycode_left_by(int screen) { return state().keycode_screen == screen ? state().keycode : 0; }
 
 int keyboard() { return terminal().poll_key(); }
 

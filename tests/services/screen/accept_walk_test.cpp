@@ -72,21 +72,49 @@ TEST_F(AcceptWalkTest, WalksForwardsAndBackwardsOverTheFields) {
   }
 }
 
-TEST_F(AcceptWalkTest, AFieldSelectedAfterAnEscSeesTheEsc) {
-  // The main menu steps back from its menu into a hot field with Esc and then
-  // selects the field before it, which must still see the Esc; CLRKCD ends that.
+TEST_F(AcceptWalkTest, AHotFieldSelectedAfterAnEscSeesItOnlyOnItsOwnScreen) {
+  // The main menu and the tables step back into a hot field with Esc and then
+  // select the field before it, which must still see the Esc.
   Screen s(form(a, b, c));
-  press({kEsc});
-  s.select(2);
-  s.accept();
-  ASSERT_EQ(keycode(), kEsc);
-  s.select(1);
-  s.accept();
+  const auto esc_back_then_first = [&] {
+    press({kEsc});
+    s.select(2);
+    s.accept();
+    s.select(1);
+    s.accept();
+  };
+  esc_back_then_first();
   EXPECT_EQ((Completed{s.field(), keycode(), s.selected()}), (Completed{1, kEsc, 2}));
-  set_keycode(0);
-  s.select(1);
-  s.accept();
-  EXPECT_EQ((Completed{s.field(), keycode(), s.selected()}), (Completed{1, 0, 2}));
+
+  struct Between {
+    const char* name;
+    void (*act)(HeadlessTerminal&);
+  };
+  const Between kBetween[] = {
+      {"CLRKCD", [](HeadlessTerminal&) { set_keycode(0); }},
+      {"a called procedure's screen",
+       [](HeadlessTerminal& t) {
+         Screen called(screen_of({pause()}));
+         t.press(key::Esc);
+         called.accept();
+       }},
+      {"ASK", [](HeadlessTerminal& t) {
+         t.press(key::Esc);
+         ask();
+       }},
+  };
+  for (const Between& between : kBetween) {
+    SCOPED_TRACE(between.name);
+    esc_back_then_first();
+    between.act(keys());
+    s.select(1);
+    s.accept();
+    EXPECT_EQ((Completed{s.field(), keycode(), s.selected()}), (Completed{1, 0, 2}));
+  }
+
+  Screen opened(screen_of({hot()}));  // a screen opened after the Esc
+  opened.accept();
+  EXPECT_EQ(keycode(), 0);
 }
 
 TEST_F(AcceptWalkTest, EscInAnEntryThatIsTheFirstFieldCompletesIt) {
