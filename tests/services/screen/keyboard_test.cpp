@@ -1,4 +1,6 @@
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "screen_fixture.h"
 #include "services/program.h"
@@ -80,6 +82,37 @@ TEST_F(KeyboardTest, KeyboardSeesOnlyKeysAlreadyWaiting) {
   EXPECT_EQ(keyboard(), 0);
   EXPECT_EQ(keyboard(), 0);
   EXPECT_EQ(keyboard(), key::Esc);
+}
+
+// Records what the program asks of the terminal, in order.
+class LoggingTerminal : public HeadlessTerminal {
+ public:
+  void present(const Grid&) override { log += 'P'; }
+  int read_key() override {
+    log += 'R';
+    return HeadlessTerminal::read_key();
+  }
+  int poll_key() override {
+    log += 'K';
+    return HeadlessTerminal::poll_key();
+  }
+  std::string log;
+};
+
+TEST_F(KeyboardTest, TheScreenIsShownBeforeEveryWaitAndNotWhenPolling) {
+  auto owned = std::make_unique<LoggingTerminal>();
+  LoggingTerminal& t = *owned;
+  set_terminal(std::move(owned));
+  t.press('a');
+  t.press(key::Enter);
+  t.press(key::Enter);
+  keyboard();
+  ask();
+  Str<3> text;
+  Screen s(screen_of({entry(var(text))}));
+  s.accept();
+  stop("message");
+  EXPECT_EQ(t.log, "KPRPRPR");
 }
 
 TEST_F(KeyboardTest, AlertsHoldSixteenKeysOrRanges) {
