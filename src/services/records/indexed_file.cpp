@@ -23,9 +23,13 @@ namespace {
 constexpr int kBusyTimeoutMs = 2000;
 // Sequential reads fetch entries ahead in batches that grow while a scan goes on,
 // so one NEXT after a SET costs little and a long scan costs one query per
-// kMaxBatch entries. No read transaction stays open between calls.
+// kMaxBatch entries.
 constexpr int kFirstBatch = 4;
 constexpr int kMaxBatch = 1024;
+// Every commit synced to disk before it returns. Reads go through a memory map of
+// the file and a page cache of 16 MiB rather than read(2) copies.
+constexpr const char* kConnectionSettings =
+    "PRAGMA synchronous = FULL; PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -16384";
 
 // One end of a stretch of an order: entries strictly after (NEXT) or before
 // (PREVIOUS) an entry, or nothing beyond the low or high end.
@@ -33,10 +37,11 @@ struct Bound {
   enum Kind { Low, Entry, High } kind = Low;
   std::string key;
   int64_t number = 0;
+  bool read = false;  // an entry as NEXT or PREVIOUS read it, not a value SET gave
 
   static Bound low() { return {}; }
-  static Bound high() { return {High, {}, 0}; }
-  static Bound entry(std::string key, int64_t number) { return {Entry, std::move(key), number}; }
+  static Bound high() { return {High, {}, 0, false}; }
+  static Bound entry(std::string key, int64_t number) { return {Entry, std::move(key), number, false}; }
 };
 
 struct Row {
@@ -54,13 +59,18 @@ struct Batch {
   uint64_t generation = 0;
   uint64_t snapshot = 0;
   int64_t data_version = 0;
+  // Rows [0, count) hold the batch; rows beyond keep their storage for the next.
   std::vector<Row> rows;
+  size_t count = 0;
   size_t next = 0;
 };
 
 // The statements that read one order in both directions, from an end or a bound.
+// Past an entry of a key (unique values) that was read, the key value alone bounds
+// the rest: a plain range that costs less per row than comparing (value, number).
 struct OrderReads {
   Statement forward_all, forward_from, backward_all, backward_from;
+  Statement forward_past_value, backward_past_value;  // keys only
 };
 
 bool is_writable(const std::string& path, const struct stat& st) {
@@ -185,6 +195,10 @@ struct IndexedFile::Impl {
       prep(o.forward_from, sel + " WHERE " + entry + " > " + bound + up + " LIMIT ?3");
       prep(o.backward_all, sel + down + " LIMIT ?3");
       prep(o.backward_from, sel + " WHERE " + entry + " < " + bound + down + " LIMIT ?3");
+      if (!record_order && layout.keys[k - 1].unique) {
+        prep(o.forward_past_value, sel + " WHERE " + key + " > ?1" + up + " LIMIT ?3");
+        prep(o.backward_past_value, sel + " WHERE " + key + " < ?1" + down + " LIMIT ?3");
+      }
       if (!record_order) {
         prep(by_key[k - 1], select_list("NULL") + " WHERE " + key + " = ?1 ORDER BY \"RECNO\" LIMIT 1");
         prep(duplicate_of[k - 1], "SELECT 1 FROM " + t + " WHERE " + key + " = ?1 AND \"RECNO\" <> ?2 LIMIT 1");
@@ -209,7 +223,7 @@ struct IndexedFile::Impl {
       // A file another tool switched to a rollback journal goes back to WAL when it
       // can; durability holds either way.
       exec(db, "PRAGMA journal_mode = WAL");
-      int prepared = exec(db, "PRAGMA synchronous = FULL") == SQLITE_OK ? prepare_all() : kInvalidDataFile;
+      int prepared = exec(db, kConnectionSettings) == SQLITE_OK ? prepare_all() : kInvalidDataFile;
       if (prepared != kOk) code = prepared;
     }
     if (code != kOk && code != kKeysMustBeRebuilt) {
@@ -228,7 +242,7 @@ struct IndexedFile::Impl {
     if (code != kOk) return set_error(code);
     // WAL with synchronous FULL: each commit is one append and one fsync of the log,
     // durable when it returns; readers never block the writer (README, "Storage").
-    int rc = exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL");
+    int rc = exec(db, std::string("PRAGMA journal_mode = WAL; ") + kConnectionSettings);
     if (rc == SQLITE_OK) rc = exec(db, "BEGIN IMMEDIATE;\n" + schema::create_sql(layout) + "COMMIT");
     code = rc == SQLITE_OK ? prepare_all() : sqlite_error(rc);
     if (code != kOk) {
@@ -391,7 +405,7 @@ struct IndexedFile::Impl {
 
   // Reads the next batch of entries beyond the position in one direction.
   int fill(bool forward) {
-    bool continuing = batch.active && batch.forward == forward && batch.next == batch.rows.size();
+    bool continuing = batch.active && batch.forward == forward && batch.next == batch.count;
     int limit = continuing ? std::min(batch.limit * 4, kMaxBatch) : kFirstBatch;
     const Bound& from = forward ? after : before;
     batch.active = true;
@@ -400,13 +414,14 @@ struct IndexedFile::Impl {
     batch.generation = generation;
     batch.snapshot = reads.id();
     batch.data_version = reads.data_version();
-    batch.rows.clear();
+    batch.count = 0;
     batch.next = 0;
     batch.complete = true;
     if (from.kind == (forward ? Bound::High : Bound::Low)) return kOk;  // nothing beyond this end
     OrderReads& o = orders[order + 1];
-    sqlite3_stmt* stmt = from.kind == Bound::Entry ? (forward ? o.forward_from : o.backward_from)
-                                                   : (forward ? o.forward_all : o.backward_all);
+    sqlite3_stmt* stmt = from.kind != Bound::Entry ? (forward ? o.forward_all : o.backward_all)
+                         : from.read && o.forward_past_value ? (forward ? o.forward_past_value : o.backward_past_value)
+                                                             : (forward ? o.forward_from : o.backward_from);
     ResetOnExit reset{stmt};
     if (from.kind == Bound::Entry) {
       sqlite3_bind_blob(stmt, 1, from.key.data(), int(from.key.size()), SQLITE_STATIC);
@@ -415,7 +430,8 @@ struct IndexedFile::Impl {
     sqlite3_bind_int(stmt, 3, limit);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      Row& row = batch.rows.emplace_back();
+      if (batch.count == batch.rows.size()) batch.rows.emplace_back();
+      Row& row = batch.rows[batch.count++];
       row.number = sqlite3_column_int64(stmt, 0);
       if (order != kRecordOrder) {
         row.key.assign(static_cast<const char*>(sqlite3_column_blob(stmt, 1)), size_t(sqlite3_column_bytes(stmt, 1)));
@@ -427,23 +443,26 @@ struct IndexedFile::Impl {
       batch.active = false;
       return sqlite_error(rc);
     }
-    batch.complete = batch.rows.size() < size_t(limit);
+    batch.complete = batch.count < size_t(limit);
     return kOk;
   }
 
   // The entry NEXT (forward) or PREVIOUS would read, or null; `code` gets any error.
   const Row* peek(bool forward, int& code) {
     code = kOk;
-    if (!batch_serves(forward) || (batch.next == batch.rows.size() && !batch.complete)) {
+    if (!batch_serves(forward) || (batch.next == batch.count && !batch.complete)) {
       code = fill(forward);
       if (code != kOk) return nullptr;
     }
-    return batch.next < batch.rows.size() ? &batch.rows[batch.next] : nullptr;
+    return batch.next < batch.count ? &batch.rows[batch.next] : nullptr;
   }
 
   // Moves the position onto `row`, the entry just passed in the batch's direction.
   void pass(const Row& row) {
-    after = Bound::entry(row.key, row.number);
+    after.kind = Bound::Entry;
+    after.key.assign(row.key);  // in place: no allocation on the fast path
+    after.number = row.number;
+    after.read = true;
     before = after;
     ++batch.next;
   }

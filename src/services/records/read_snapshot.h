@@ -19,6 +19,12 @@ class ReadSnapshot {
  public:
   static constexpr std::chrono::milliseconds kMaxAge{10};
 
+  struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock>;
+    static time_point now();
+  };
+
   // Prepares the statements; returns the SQLite result code.
   int prepare(sqlite3* db);
   void release();  // before the database is closed
@@ -37,7 +43,7 @@ class ReadSnapshot {
  private:
   Statement begin_, commit_, data_version_;
   bool open_ = false;
-  std::chrono::steady_clock::time_point since_;
+  Clock::time_point since_;
   uint64_t id_ = 0;
   int64_t version_ = -1;  // -1: not read in this snapshot yet
 };
