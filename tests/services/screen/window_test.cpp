@@ -93,8 +93,9 @@ TEST_F(WindowTest, DrawsFramesLinesTextAndScrolls) {
     Window w(3, 5, 3, 10, 0x17, true);
     c.draw(w);
     EXPECT_EQ(grid().text(3 + c.row - 1, 5, int(c.text.size())), c.text);
-    if (c.attr)
+    if (c.attr) {
       for (size_t i = 0; i < c.text.size(); ++i) EXPECT_EQ(grid().at(3 + c.row - 1, 5 + int(i)).attr, *c.attr);
+    }
   }
 }
 
