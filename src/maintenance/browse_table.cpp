@@ -460,10 +460,16 @@ void BrowseTable::run() {
     first_page();
   }
 
+  // Passing the lead fields changes neither the bar nor the buffer: the record
+  // loaded for the pass before stays.
+  bool reload = true;
   for (;;) {
     ACTION_CODE = saved_action_;
-    load_highlighted();
-    show_description();
+    if (reload) {
+      load_highlighted();
+      show_description();
+    }
+    reload = true;
 
     screen::alert_clear();
     screen::alert(key::CtrlEsc);
@@ -479,11 +485,12 @@ void BrowseTable::run() {
 
     const int code = screen::keycode();
     if (code == key::CtrlEsc) break;
-    handle_moves(code);
+    const bool moved = handle_moves(code);
 
     const int field = screen_.field();
     if (field == kLeadField) {
       if (code == key::Esc || code == key::alt('q') || !offer_add_) break;
+      reload = moved;
       continue;
     }
     if (field == kPassField) {
@@ -493,6 +500,7 @@ void BrowseTable::run() {
       screen_.select(kListField);
       search_.clear();
       show_search();
+      reload = moved;
       continue;
     }
     if (field != kListField) continue;
