@@ -29,6 +29,11 @@ std::string dump(const TmuxSession& session) {
   return out;
 }
 
+struct CellColours {
+  int row, col;
+  const char* colours;  // SGR foreground;background
+};
+
 class RealTerminalTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -84,6 +89,12 @@ class RealTerminalTest : public testing::Test {
     EXPECT_FALSE(s.shows("27;5;13~")) << "key reports left on" << dump(s);
   }
 
+  template <size_t N>
+  void expect_colours(const CellColours (&cells)[N]) {
+    for (const CellColours& c : cells)
+      EXPECT_EQ(session_->colours_at(c.row, c.col), c.colours) << "row " << c.row << ", column " << c.col;
+  }
+
   std::unique_ptr<TmuxSession> session_;
 };
 
@@ -93,6 +104,16 @@ TEST_F(RealTerminalTest, TypesRedrawsAndExitsRestoringTheTerminal) {
   EXPECT_TRUE(s.wait_for_at(1, 1, " KELVANOR "));
   EXPECT_TRUE(s.wait_for_at(1, 69, "Release 1.0"));
   EXPECT_TRUE(s.wait_for_at(5, 8, "Maintain Data Base")) << dump(s);
+  // The PC colours as the terminal shows them.
+  const CellColours menu_colours[] = {
+      {1, 1, "97;47"},   // white on grey
+      {1, 11, "30;47"},  // black on grey
+      {5, 8, "93;44"},   // yellow on blue
+      {8, 8, "37;44"},   // grey on blue
+      {7, 8, "30;47"},   // the bar
+      {5, 27, "37;40"},  // grey on black: the shadow
+  };
+  expect_colours(menu_colours);
 
   // Too small: a notice, and keys are ignored until the terminal is large enough.
   s.resize(60, 20);
@@ -106,6 +127,12 @@ TEST_F(RealTerminalTest, TypesRedrawsAndExitsRestoringTheTerminal) {
   // Ctrl-X stands in for Ctrl-Esc: straight to the exit question.
   s.bytes("\x18");
   ASSERT_TRUE(s.wait_for("Exit Program?")) << dump(s);
+  const CellColours prompt_colours[] = {
+      {12, 32, "97;41"},  // white on red
+      {12, 47, "93;41"},  // yellow on red
+      {12, 50, "31;41"},  // red on red: the hidden entries
+  };
+  expect_colours(prompt_colours);
   s.keys({"Right"});
   ASSERT_TRUE(s.wait_for_at(12, 47, "Yes")) << dump(s);
   s.keys({"Enter"});

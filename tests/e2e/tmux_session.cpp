@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +154,46 @@ std::string TmuxSession::text_at(int row, int col, int len) const {
   std::string out;
   for (int c = col; c < col + len && c <= int(chars.size()); ++c) out += chars[c - 1];
   return out;
+}
+
+std::string TmuxSession::colours_at(int row, int col) const {
+  const auto rows = screen(true);
+  if (row < 1 || row > int(rows.size())) return "";
+  const std::string& line = rows[row - 1];
+  std::string fg = "39", bg = "49";
+  int column = 0;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] == '\033') {  // SGR: ESC [ params m
+      const size_t end = line.find('m', i);
+      if (end == std::string::npos) break;
+      std::vector<std::string> params;
+      for (size_t p = i + 2; p <= end;) {
+        const size_t stop = std::min(line.find(';', p), end);
+        params.push_back(line.substr(p, stop - p));
+        p = stop + 1;
+      }
+      for (size_t k = 0; k < params.size(); ++k) {
+        const int n = params[k].empty() ? 0 : std::stoi(params[k]);
+        if (n == 0) {
+          fg = "39";
+          bg = "49";
+        } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97) || n == 39) {
+          fg = params[k];
+        } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107) || n == 49) {
+          bg = params[k];
+        } else if ((n == 38 || n == 48) && k + 2 < params.size()) {
+          (n == 38 ? fg : bg) = params[k] + ";" + params[k + 1] + ";" + params[k + 2];
+          k += 2;
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    if (++column == col) return fg + ";" + bg;
+    ++i;
+    while (i < line.size() && (uint8_t(line[i]) & 0xc0) == 0x80) ++i;
+  }
+  return "";
 }
 
 std::string TmuxSession::format(std::string_view fmt) const {
