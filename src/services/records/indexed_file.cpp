@@ -259,7 +259,10 @@ struct IndexedFile::Impl {
   // indexes, in one transaction. The keys are marked sound only when every index of
   // the file stands.
   void build(const std::vector<int>& keys) {
-    if (!db) return set_error(kFileNotOpen);
+    if (!db) {
+      open();
+      if (!db) return;  // missing, not ours, another layout, read-only: nothing to build
+    }
     reads.leave();
     std::string t = schema::table(layout);
     int rc = exec(db, "BEGIN IMMEDIATE");

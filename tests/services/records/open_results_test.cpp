@@ -152,6 +152,18 @@ TEST(Build, RestoresDroppedKeysFromTheRecords) {
   EXPECT_EQ(f.pointer(), 2);
 }
 
+TEST(Build, OpensAClosedFileFirst) {
+  TempDir dir;
+  make_items("ITEMS.DAT");
+  sql("ITEMS.DAT", "DROP INDEX ITM_BY_NAME_GROUP");
+  Item item;
+  IndexedFile f(item_layout(), &item, "ITEMS.DAT");
+  f.build();
+  EXPECT_EQ(errorcode(), 0);
+  EXPECT_TRUE(f.is_open());
+  EXPECT_EQ(f.records(), 3);
+}
+
 TEST(Build, DuplicateValuesGive40AndTheKeyStaysToRebuild) {
   TempDir dir;
   make_items("ITEMS.DAT");
