@@ -77,6 +77,7 @@ struct Screen::Impl {
   Leave wait_pause(int n);
   Leave edit_menu(int n);
   Leave wait_point();
+  Leave work_in(int n);  // the user's keys in a field that waits for them
   void accept();
 };
 
@@ -320,6 +321,22 @@ Leave Screen::Impl::wait_point() {
   return {Leave::Forward, key};
 }
 
+Leave Screen::Impl::work_in(int n) {
+  switch (fd(n).kind) {
+    case FieldKind::Entry:
+      return edit_entry(n);
+    case FieldKind::Pause:
+      return wait_pause(n);
+    case FieldKind::Menu:
+      return edit_menu(n);
+    case FieldKind::Point:
+    case FieldKind::Hot:
+    case FieldKind::PassThrough:
+      break;
+  }
+  return wait_point();
+}
+
 void Screen::Impl::accept() {
   if (count() == 0) return;
   const Cursor program_cursor = grid().cursor;
@@ -330,7 +347,6 @@ void Screen::Impl::accept() {
     FieldDef& d = fd(n);
     if (completing && complete_automatically(n)) break;
     completing = false;
-    Leave leave{Leave::Forward, 0};
     if (d.kind == FieldKind::Hot || d.kind == FieldKind::PassThrough) {
       if (back_key != 0 && back_key != key::Esc && d.kind == FieldKind::Hot && n != 1) {
         --n;
@@ -348,12 +364,7 @@ void Screen::Impl::accept() {
       finish(n, 0, n);
       break;
     }
-    switch (d.kind) {
-      case FieldKind::Entry: leave = edit_entry(n); break;
-      case FieldKind::Pause: leave = wait_pause(n); break;
-      case FieldKind::Menu: leave = edit_menu(n); break;
-      default: leave = wait_point(); break;
-    }
+    const Leave leave = work_in(n);
     if (leave.kind == Leave::Alerted) {
       finish_alerted(n, leave.key);
       break;
