@@ -115,8 +115,8 @@ void GETDEVICE_(uint8_t& screen_flag) {
 
   for (;;) {
     s.window().show(6, 16, center(MESSAGE_TEXT.view(), 30), kMessageColour);  // 1
-    for (int k : {key::CtrlEnter, key::CtrlEsc, key::Tab})                    // 2
-      if (!screen::alerted(k)) screen::alert(k);
+    screen::alert_clear();  // 2
+    for (int k : {key::CtrlEnter, key::CtrlEsc, key::Tab}) screen::alert(k);
     s.accept();
     MESSAGE_TEXT.clear();  // 3
     int key = screen::keycode();
