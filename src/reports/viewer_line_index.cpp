@@ -1,5 +1,6 @@
 #include "reports/viewer_line_index.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <utility>
@@ -13,6 +14,7 @@ namespace {
 // Enough tries to step over any leftovers of earlier runs; beyond that the
 // directory is not fit for a scratch file and CHKERR says so.
 constexpr int kNameTries = 1000;
+constexpr size_t kScanBatch = 1024;
 
 std::string index_file_name(int number) {
   char name[16];
@@ -54,26 +56,32 @@ bool LineIndex::read_line(int64_t n, LineText& text) {
 }
 
 bool LineIndex::index_to(int64_t n, int64_t& start) {
-  LineReader::Span line;
+  LineReader::Span lines[kScanBatch];
   int64_t position = next_position_ - 1;
   while (lines_indexed_ != n) {
-    LineReader::Result result = reader_.scan(position, line);
+    // No more lines than still wanted, so that reading a page scans no further.
+    const size_t wanted = size_t(std::min<int64_t>(n - lines_indexed_, kScanBatch));
+    size_t count = 0;
+    const LineReader::Result result = reader_.scan(position, {lines, wanted}, count);
     if (result == LineReader::Result::Error) check("VIEW_/607");
     if (result != LineReader::Result::Line) {
       all_read_ = true;
       next_position_ = position + 1;
       return false;
     }
-    position = line.next;
-    if (line.blank && blank_run_ == 2) continue;
-    blank_run_ = line.blank ? blank_run_ + 1 : 0;
-    record_.position = line.start + 1;
-    file_.add();
-    check("VIEW_/620");
-    ++lines_indexed_;
+    for (size_t i = 0; i < count; ++i) {
+      const LineReader::Span& line = lines[i];
+      position = line.next;
+      if (line.blank && blank_run_ == 2) continue;
+      blank_run_ = line.blank ? blank_run_ + 1 : 0;
+      record_.position = line.start + 1;
+      file_.add();
+      check("VIEW_/620");
+      ++lines_indexed_;
+      start = line.start;
+    }
   }
   next_position_ = position + 1;
-  start = line.start;
   return true;
 }
 

@@ -37,7 +37,7 @@ class LineIndex {
 
  private:
   // Indexes lines from the next position until line n; false at the end of the
-  // file (all read). The start of the last line indexed is left in `start`.
+  // text (all read). The start of line n is left in `start`.
   bool index_to(int64_t n, int64_t& start);
 
   struct IndexRecord {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "reports/viewer_line_scan.h"
 #include "services/records/error_state.h"
 
 namespace kel::reports::viewer {
@@ -11,6 +12,7 @@ namespace {
 
 constexpr size_t kScanBlock = 1 << 20;  // reading forward through the file
 constexpr size_t kPageBlock = 1 << 14;  // re-reading a page of indexed lines
+constexpr size_t kScanBatch = 1024;     // lines found in one pass
 constexpr char kCtrlZ = 0x1A;
 
 }  // namespace
@@ -47,40 +49,49 @@ bool LineReader::load(int64_t position, size_t size) {
   at_ = position;
   length_ = got;
   reaches_end_ = got < size;
-  if (const void* z = std::memchr(buffer_.data(), kCtrlZ, got)) {
-    end_of_text_ = std::min(end_of_text_, at_ + (static_cast<const char*>(z) - buffer_.data()));
-  }
   return true;
 }
 
-bool LineReader::complete_line(int64_t start, Span& line) const {
-  const char* begin = buffer_.data() + (start - at_);
-  int64_t stop = std::min(at_ + int64_t(length_), end_of_text_);
-  size_t available = size_t(stop - start);
-  if (const void* lf = std::memchr(begin, '\n', available)) {
-    size_t length = size_t(static_cast<const char*>(lf) - begin);
-    line = {start, start + int64_t(length) + 1, blank_line({begin, length})};
-    return true;
+size_t LineReader::complete_lines(int64_t start, std::span<Span> lines) {
+  const int64_t stop = std::min(at_ + int64_t(length_), end_of_text_);
+  LineEnd ends[kScanBatch];
+  const ScanResult found = scan_lines(buffer_.data() + (start - at_), size_t(stop - start),
+                                      reaches_end_ || stop == end_of_text_, ends, std::min(lines.size(), kScanBatch));
+  int64_t at = start;
+  for (size_t i = 0; i < found.lines; ++i) {
+    lines[i] = {at, start + int64_t(ends[i].next), ends[i].blank};
+    at = lines[i].next;
   }
-  if (stop == end_of_text_ || reaches_end_) {
-    line = {start, stop, blank_line({begin, available})};
-    return true;
-  }
-  return false;
+  if (found.ctrl_z) end_of_text_ = start + int64_t(found.text_end);
+  return found.lines;
 }
 
-LineReader::Result LineReader::scan(int64_t start, Span& line) {
+LineReader::Result LineReader::scan(int64_t start, std::span<Span> lines, size_t& count) {
+  count = 0;
   if (start >= end_of_text_) return Result::End;
-  if (holds(start) && complete_line(start, line)) return Result::Line;
-  if (!load(start, kScanBlock)) return Result::Error;
-  // Nothing at `start`, or a Ctrl-Z just found there.
-  if (!holds(start) || start >= end_of_text_) return Result::End;
-  if (complete_line(start, line)) return Result::Line;
+  // What the buffer holds from `start`; if that is no whole line, the buffer loaded
+  // from `start` on.
+  bool loaded = false;
+  if (!holds(start)) {
+    if (!load(start, kScanBlock)) return Result::Error;
+    loaded = true;
+  }
+  for (;;) {
+    if (!holds(start)) return Result::End;
+    if ((count = complete_lines(start, lines)) > 0) return Result::Line;
+    if (start >= end_of_text_) return Result::End;  // a Ctrl-Z where a line would start
+    if (loaded) break;
+    if (!load(start, kScanBlock)) return Result::Error;
+    loaded = true;
+  }
   // A line longer than the whole buffer.
   LineText text;
   int64_t next = 0;
   Result result = build(start, kScanBlock, text, next);
-  if (result == Result::Line) line = {start, next, text.blank()};
+  if (result == Result::Line) {
+    lines[0] = {start, next, text.blank()};
+    count = 1;
+  }
   return result;
 }
 
@@ -105,6 +116,11 @@ LineReader::Result LineReader::build(int64_t start, size_t window, LineText& tex
       char c = *p;
       if (c == '\n') {
         next = at_ + (p - first) + 1;
+        return Result::Line;
+      }
+      if (c == kCtrlZ) {
+        end_of_text_ = at_ + (p - first);
+        next = end_of_text_;
         return Result::Line;
       }
       if (c == '\r') {

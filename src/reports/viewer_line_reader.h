@@ -12,7 +12,9 @@
 // large blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -40,10 +42,11 @@ class LineReader {
     int64_t next;   // where the next line starts
     bool blank;
   };
-  // The line that starts at `start` (0-based), when reading forward through the
-  // file: its extent and whether it is blank, without building its text. End when
-  // `start` is at the end of the file or of the text.
-  Result scan(int64_t start, Span& line);
+  // The lines from byte position `start` (0-based) on, when reading forward through
+  // the file: their extents and whether they are blank, without building their
+  // text; as many as the buffer holds, at most lines.size(), at least one unless
+  // the result is End (`start` at the end of the file or of the text).
+  Result scan(int64_t start, std::span<Span> lines, size_t& count);
   // The text of the line that starts at `start`; a position at the end gives a
   // blank line.
   Result read(int64_t start, LineText& text);
@@ -53,8 +56,8 @@ class LineReader {
   // the end of the file). False on a read error.
   bool load(int64_t position, size_t size);
   bool holds(int64_t position) const { return position >= at_ && position < at_ + int64_t(length_); }
-  // The line at `start` when the buffer holds all of it. REQUIRES: holds(start).
-  bool complete_line(int64_t start, Span& line) const;
+  // The complete lines from `start` that the buffer holds. REQUIRES: holds(start).
+  size_t complete_lines(int64_t start, std::span<Span> lines);
   // Builds the text of the line at `start` byte by byte, loading `window` bytes at
   // a time when it runs beyond the buffer.
   Result build(int64_t start, size_t window, LineText& text, int64_t& next);
@@ -64,7 +67,7 @@ class LineReader {
   int64_t at_ = 0;        // file position of buffer_[0]
   size_t length_ = 0;     // bytes held
   bool reaches_end_ = false;  // the buffer holds the last byte of the file
-  int64_t end_of_text_;   // position of the first Ctrl-Z seen, else the largest value
+  int64_t end_of_text_;   // position of the Ctrl-Z once found, else the largest value
 };
 
 }  // namespace kel::reports::viewer

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "reports/viewer_line_scan.h"
 #include "services/records/raw_file.h"
 #include "shell/shell_fixture.h"
 
@@ -36,6 +38,57 @@ TEST(BlankLine, OnlyWhatStaysInTheFirst255ColumnsCounts) {
   for (const Case& c : kCases) EXPECT_EQ(blank_line(c.bytes), c.blank) << c.name;
 }
 
+// The fast scan finds the lines and decides blank lines as the column-by-column
+// reference does, on random reports made of the bytes that matter, with lines of
+// every length around the 64-byte blocks and the 255-column cut.
+TEST(ScanLines, AgreesWithTheReferenceOnRandomReports) {
+  std::mt19937 random(7);
+  const char kBytes[] = {' ', ' ', ' ', '\r', 'x', '\f'};
+  for (int report = 0; report < 200; ++report) {
+    std::vector<std::string> lines;
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) {
+      const size_t length = random() % (i % 10 == 0 ? 320 : 70);
+      std::string line;
+      for (size_t j = 0; j < length; ++j) line += kBytes[random() % std::size(kBytes)];
+      lines.push_back(line);
+      bytes += line + "\n";
+    }
+    lines.push_back("\rlast");
+    bytes += lines.back() + "\n";
+    const bool unterminated = report % 2 == 1;
+    if (unterminated) bytes.pop_back();
+    std::vector<LineEnd> found(lines.size() + 1);
+    const ScanResult result = scan_lines(bytes.data(), bytes.size(), true, found.data(), found.size());
+    ASSERT_EQ(result.lines, lines.size());
+    size_t start = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      start += i == 0 ? 0 : lines[i - 1].size() + 1;
+      ASSERT_EQ(found[i].next, std::min(start + lines[i].size() + 1, bytes.size())) << i;
+      ASSERT_EQ(found[i].blank, blank_line(lines[i])) << testing::PrintToString(lines[i]);
+    }
+    // Not at the end of the file, the last line without its LF is not complete.
+    if (unterminated) {
+      ASSERT_EQ(scan_lines(bytes.data(), bytes.size(), false, found.data(), found.size()).lines, lines.size() - 1);
+    }
+  }
+}
+
+TEST(ScanLines, ACtrlZEndsTheText) {
+  struct Case {
+    std::string bytes;
+    size_t lines, text_end;
+  };
+  const Case kCases[] = {{"\rOne\nTwo\x1Athree\n", 2, 8}, {"\rOne\n\x1A\rHidden\n", 1, 5}, {"\x1A", 0, 0}};
+  for (const Case& c : kCases) {
+    LineEnd found[4];
+    const ScanResult result = scan_lines(c.bytes.data(), c.bytes.size(), true, found, 4);
+    EXPECT_TRUE(result.ctrl_z) << c.bytes;
+    EXPECT_EQ(result.lines, c.lines) << c.bytes;
+    EXPECT_EQ(result.text_end, c.text_end) << c.bytes;
+  }
+}
+
 class LineReaderTest : public shell::testing::ShellTest {
  protected:
   LineReader& reader_of(const std::string& bytes) {
@@ -55,12 +108,16 @@ class LineReaderTest : public shell::testing::ShellTest {
   // Every line from the start, by scan, each with its text by read.
   std::vector<Line> lines_of(const std::string& bytes) {
     LineReader& reader = reader_of(bytes);
+    std::vector<LineReader::Span> spans;
+    LineReader::Span batch[3];  // a small batch, to go through several
+    size_t count = 0;
+    for (int64_t at = 0; reader.scan(at, batch, count) == LineReader::Result::Line; at = batch[count - 1].next)
+      spans.insert(spans.end(), batch, batch + count);
     std::vector<Line> lines;
-    LineReader::Span span;
-    for (int64_t at = 0; reader.scan(at, span) == LineReader::Result::Line; at = span.next) {
+    for (const LineReader::Span& span : spans) {
       LineText text;
       EXPECT_EQ(reader.read(span.start, text), LineReader::Result::Line);
-      EXPECT_EQ(span.blank, text.blank()) << "at " << at;
+      EXPECT_EQ(span.blank, text.blank()) << "at " << span.start;
       lines.push_back({span.start, span.next, span.blank, std::string(text.trimmed())});
     }
     return lines;

@@ -133,6 +133,7 @@ TEST_F(ViewerTest, LinesShowAsPrintedOnPaper) {
       {"a blank overprint blanks the line", "\rX\r \n\r\n\r\n\rEnd\n", {"", "", "End"}},
       {"a last line without LF", "\rOne\n\rTwo", {"One", "Two"}},
       {"Ctrl-Z ends the report", "\rOne\n\rTwo\x1A\rHidden\n", {"One", "Two"}},
+      {"a Ctrl-Z after the last line", "\rOne\r\n\x1A\rHidden\n", {"One"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -46,15 +46,16 @@ void ScratchRecordFile::create(const std::string& path) {
   path_ = path;
   records_ = written_ = 0;
   cache_first_ = cache_count_ = 0;
-  pending_.clear();
-  pending_.reserve(kWriteBlock);
+  pending_.assign(std::max(length_, kWriteBlock - kWriteBlock % length_), 0);
+  pending_size_ = 0;
   clear_error();
 }
 
 void ScratchRecordFile::add() {
   if (!is_open()) return set_error(kFileNotOpen);
-  if (pending_.size() + length_ > kWriteBlock && !flush()) return;
-  pending_.insert(pending_.end(), buffer_, buffer_ + length_);
+  if (pending_size_ == pending_.size() && !flush()) return;
+  std::memcpy(pending_.data() + pending_size_, buffer_, length_);
+  pending_size_ += length_;
   ++records_;
   clear_error();
 }
@@ -77,15 +78,15 @@ void ScratchRecordFile::remove() {
   fd_ = -1;
   ::unlink(path_.c_str());
   pending_ = {};
+  pending_size_ = 0;
   cache_ = {};
   clear_error();
 }
 
 bool ScratchRecordFile::flush() {
-  if (pending_.empty()) return true;
-  if (!write_all(fd_, pending_.data(), pending_.size(), written_ * int64_t(length_))) return false;
-  written_ += int64_t(pending_.size() / length_);
-  pending_.clear();
+  if (!write_all(fd_, pending_.data(), pending_size_, written_ * int64_t(length_))) return false;
+  written_ += int64_t(pending_size_ / length_);
+  pending_size_ = 0;
   return true;
 }
 

@@ -54,7 +54,8 @@ class ScratchRecordFile {
   std::string path_;
   int64_t records_ = 0;
   int64_t written_ = 0;            // records on the file; the rest are in pending_
-  std::vector<char> pending_;
+  std::vector<char> pending_;      // a write block
+  size_t pending_size_ = 0;        // bytes of it in use
   std::vector<char> cache_;        // a block of records read back
   int64_t cache_first_ = 0;        // record number of its first record (0: none)
   int64_t cache_count_ = 0;
