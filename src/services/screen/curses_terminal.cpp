@@ -320,6 +320,7 @@ void stop_real_terminal() {
   g_session.running = false;
   signals::disarm();
   signals::write_bytes(g_session.output_fd, reports_off());
+  curs_set(1);
   endwin();
   tcsetattr(g_session.input_fd, TCSANOW, &g_session.saved);
   tcflush(g_session.input_fd, TCIFLUSH);  // late answers to our queries stay ours
