@@ -128,8 +128,11 @@ void run_selection_screen(const SelectionSpec& spec) {
         saved_action = ACTION_CODE;
         ACTION_CODE = 4;
         spec.table();
-        if (ACTION_CODE != 0) screen.select(kModeField);
-        screen.display(kPickField);
+        if (ACTION_CODE != 0) {
+          screen.select(kModeField);  // nothing picked
+        } else {
+          screen.display(kPickField);
+        }
         ACTION_CODE = saved_action;
         data::SETMEMMSG();
         break;
