@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include "services/records/error_state.h"
@@ -13,6 +12,7 @@
 #include "services/records/read_snapshot.h"
 #include "services/records/record_codec.h"
 #include "services/records/schema.h"
+#include "services/records/sequential_reader.h"
 #include "services/records/sqlite_error.h"
 #include "services/records/statement.h"
 
@@ -21,57 +21,10 @@ namespace {
 
 // A write that meets another program's lock waits this long before it gives 32.
 constexpr int kBusyTimeoutMs = 2000;
-// Sequential reads fetch entries ahead in batches that grow while a scan goes on,
-// so one NEXT after a SET costs little and a long scan costs one query per
-// kMaxBatch entries.
-constexpr int kFirstBatch = 4;
-constexpr int kMaxBatch = 1024;
 // Every commit synced to disk before it returns. Reads go through a memory map of
 // the file and a page cache of 16 MiB rather than read(2) copies.
 constexpr const char* kConnectionSettings =
     "PRAGMA synchronous = FULL; PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -16384";
-
-// One end of a stretch of an order: entries strictly after (NEXT) or before
-// (PREVIOUS) an entry, or nothing beyond the low or high end.
-struct Bound {
-  enum Kind { Low, Entry, High } kind = Low;
-  std::string key;
-  int64_t number = 0;
-  bool read = false;  // an entry as NEXT or PREVIOUS read it, not a value SET gave
-
-  static Bound low() { return {}; }
-  static Bound high() { return {High, {}, 0, false}; }
-  static Bound entry(std::string key, int64_t number) { return {Entry, std::move(key), number, false}; }
-};
-
-struct Row {
-  std::string key;
-  int64_t number;
-  std::string image;
-};
-
-// Entries read ahead from a bound in one direction.
-struct Batch {
-  bool active = false;
-  bool forward = true;
-  bool complete = false;  // the order has no entries beyond the last row
-  int limit = kFirstBatch;
-  uint64_t generation = 0;
-  uint64_t snapshot = 0;
-  int64_t data_version = 0;
-  // Rows [0, count) hold the batch; rows beyond keep their storage for the next.
-  std::vector<Row> rows;
-  size_t count = 0;
-  size_t next = 0;
-};
-
-// The statements that read one order in both directions, from an end or a bound.
-// Past an entry of a key (unique values) that was read, the key value alone bounds
-// the rest: a plain range that costs less per row than comparing (value, number).
-struct OrderReads {
-  Statement forward_all, forward_from, backward_all, backward_from;
-  Statement forward_past_value, backward_past_value;  // keys only
-};
 
 bool is_writable(const std::string& path, const struct stat& st) {
   // A file without any write permission is read-only for everyone, root included,
@@ -96,14 +49,8 @@ struct IndexedFile::Impl {
 
   Statement insert, update, remove, by_number, count;
   ReadSnapshot reads;
+  SequentialReader sequence{layout, reads};
   std::vector<Statement> by_key, duplicate_of;
-  std::vector<OrderReads> orders;  // [0] record order, [k + 1] key k
-
-  KeyId order = kRecordOrder;
-  Bound after;   // NEXT reads the first entry after it
-  Bound before;  // PREVIOUS reads the last entry before it
-  Batch batch;
-  uint64_t generation = 0;  // bumped by every write of this object
 
   Impl(const Layout& l, void* b, std::string p)
       : layout(l), buffer(static_cast<char*>(b)), path(p.empty() ? std::string(l.file_name) : std::move(p)) {}
@@ -127,19 +74,15 @@ struct IndexedFile::Impl {
     by_number = {};
     count = {};
     reads.release();
+    sequence.release();
     by_key.clear();
     duplicate_of.clear();
-    orders.clear();
     sqlite3_close_v2(db);
     db = nullptr;
     if (!registered.empty()) open_files::drop(registered);
     registered.clear();
     needs_build = false;
     current = 0;
-    batch = {};
-    order = kRecordOrder;
-    after = {};
-    before = Bound::high();
   }
 
   void registered_open() {
@@ -181,28 +124,11 @@ struct IndexedFile::Impl {
     if (rc == SQLITE_OK) rc = reads.prepare(db);
     by_key.resize(layout.keys.size());
     duplicate_of.resize(layout.keys.size());
-    orders.resize(layout.keys.size() + 1);
-    for (size_t k = 0; k <= layout.keys.size(); ++k) {
-      bool record_order = k == 0;
-      std::string key = record_order ? "\"RECNO\"" : schema::quoted(layout.keys[k - 1].name);
-      std::string entry = record_order ? "\"RECNO\"" : "(" + key + ", \"RECNO\")";
-      std::string bound = record_order ? "?2" : "(?1, ?2)";
-      std::string up = record_order ? " ORDER BY \"RECNO\"" : " ORDER BY " + key + ", \"RECNO\"";
-      std::string down = record_order ? " ORDER BY \"RECNO\" DESC" : " ORDER BY " + key + " DESC, \"RECNO\" DESC";
-      std::string sel = select_list(key);
-      OrderReads& o = orders[k];
-      prep(o.forward_all, sel + up + " LIMIT ?3");
-      prep(o.forward_from, sel + " WHERE " + entry + " > " + bound + up + " LIMIT ?3");
-      prep(o.backward_all, sel + down + " LIMIT ?3");
-      prep(o.backward_from, sel + " WHERE " + entry + " < " + bound + down + " LIMIT ?3");
-      if (!record_order && layout.keys[k - 1].unique) {
-        prep(o.forward_past_value, sel + " WHERE " + key + " > ?1" + up + " LIMIT ?3");
-        prep(o.backward_past_value, sel + " WHERE " + key + " < ?1" + down + " LIMIT ?3");
-      }
-      if (!record_order) {
-        prep(by_key[k - 1], select_list("NULL") + " WHERE " + key + " = ?1 ORDER BY \"RECNO\" LIMIT 1");
-        prep(duplicate_of[k - 1], "SELECT 1 FROM " + t + " WHERE " + key + " = ?1 AND \"RECNO\" <> ?2 LIMIT 1");
-      }
+    if (rc == SQLITE_OK) rc = sequence.prepare(db);
+    for (size_t k = 0; k < layout.keys.size(); ++k) {
+      std::string key = schema::quoted(layout.keys[k].name);
+      prep(by_key[k], select_list("NULL") + " WHERE " + key + " = ?1 ORDER BY \"RECNO\" LIMIT 1");
+      prep(duplicate_of[k], "SELECT 1 FROM " + t + " WHERE " + key + " = ?1 AND \"RECNO\" <> ?2 LIMIT 1");
     }
     return rc == SQLITE_OK ? kOk : kInvalidDataFile;
   }
@@ -295,7 +221,7 @@ struct IndexedFile::Impl {
       exec(db, "ROLLBACK");
       return set_error(sqlite_error(rc));
     }
-    ++generation;
+    sequence.forget_batch();
     needs_build = !sound;
     set_error(all_keys ? kOk : kDuplicateKey);
   }
@@ -383,132 +309,26 @@ struct IndexedFile::Impl {
 
   // ---- sequential access ----
 
-  void position(KeyId key, Bound a, Bound b) {
-    reads.enter(true);
-    order = key;
-    after = std::move(a);
-    before = std::move(b);
-    batch.active = false;
-  }
-
-  void set_value(KeyId key, int64_t for_next, int64_t for_previous) {
+  void set_value(KeyId key, int64_t after_number, int64_t before_number) {
     if (!usable() || !valid_key(key)) return;
-    std::string v = buffer_key(key);
-    position(key, Bound::entry(v, for_next), Bound::entry(v, for_previous));
+    sequence.at(key, buffer_key(key), after_number, before_number);
     clear_error();
-  }
-
-  // A batch read earlier still holds the entries beyond the position when nobody
-  // wrote the file since.
-  bool batch_serves(bool forward) {
-    reads.enter();
-    return batch.active && batch.forward == forward && batch.generation == generation &&
-           (batch.snapshot == reads.id() || batch.data_version == reads.data_version());
-  }
-
-  // Reads the next batch of entries beyond the position in one direction.
-  int fill(bool forward) {
-    bool continuing = batch.active && batch.forward == forward && batch.next == batch.count;
-    int limit = continuing ? std::min(batch.limit * 4, kMaxBatch) : kFirstBatch;
-    const Bound& from = forward ? after : before;
-    batch.active = true;
-    batch.forward = forward;
-    batch.limit = limit;
-    batch.generation = generation;
-    batch.snapshot = reads.id();
-    batch.data_version = reads.data_version();
-    batch.count = 0;
-    batch.next = 0;
-    batch.complete = true;
-    if (from.kind == (forward ? Bound::High : Bound::Low)) return kOk;  // nothing beyond this end
-    OrderReads& o = orders[order + 1];
-    sqlite3_stmt* stmt = from.kind != Bound::Entry ? (forward ? o.forward_all : o.backward_all)
-                         : from.read && o.forward_past_value ? (forward ? o.forward_past_value : o.backward_past_value)
-                                                             : (forward ? o.forward_from : o.backward_from);
-    ResetOnExit reset{stmt};
-    if (from.kind == Bound::Entry) {
-      sqlite3_bind_blob(stmt, 1, from.key.data(), int(from.key.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(stmt, 2, from.number);
-    }
-    sqlite3_bind_int(stmt, 3, limit);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      if (batch.count == batch.rows.size()) batch.rows.emplace_back();
-      Row& row = batch.rows[batch.count++];
-      row.number = sqlite3_column_int64(stmt, 0);
-      if (order != kRecordOrder) {
-        row.key.assign(static_cast<const char*>(sqlite3_column_blob(stmt, 1)), size_t(sqlite3_column_bytes(stmt, 1)));
-      }
-      row.image.resize(layout.record_length);
-      read_record(stmt, 2, layout, row.image.data());
-    }
-    if (rc != SQLITE_DONE) {
-      batch.active = false;
-      return sqlite_error(rc);
-    }
-    batch.complete = batch.count < size_t(limit);
-    return kOk;
-  }
-
-  // The entry NEXT (forward) or PREVIOUS would read, or null; `code` gets any error.
-  const Row* peek(bool forward, int& code) {
-    code = kOk;
-    if (!batch_serves(forward) || (batch.next == batch.count && !batch.complete)) {
-      code = fill(forward);
-      if (code != kOk) return nullptr;
-    }
-    return batch.next < batch.count ? &batch.rows[batch.next] : nullptr;
-  }
-
-  // Moves the position onto `row`, the entry just passed in the batch's direction.
-  void pass(const Row& row) {
-    after.kind = Bound::Entry;
-    after.key.assign(row.key);  // in place: no allocation on the fast path
-    after.number = row.number;
-    after.read = true;
-    before = after;
-    ++batch.next;
   }
 
   void step(bool forward) {
     if (!usable()) return;
-    int code;
-    const Row* row = peek(forward, code);
-    if (code != kOk) return set_error(code);
-    if (!row) return set_error(kRecordNotAvailable);
-    std::memcpy(buffer, row->image.data(), layout.record_length);
-    current = row->number;
-    pass(*row);
-    clear_error();
+    int64_t number = 0;
+    int code = sequence.step(forward, buffer, number);
+    if (code == kOk) current = number;
+    set_error(code);
   }
 
   bool at_end(bool forward) {
     if (!usable()) return true;
     int code;
-    const Row* row = peek(forward, code);
+    bool end = sequence.at_end(forward, code);
     set_error(code);
-    return row == nullptr;
-  }
-
-  void skip(int64_t n) {
-    if (!usable()) return;
-    bool forward = n > 0;
-    for (int64_t i = 0; i < (forward ? n : -n); ++i) {
-      int code;
-      const Row* row = peek(forward, code);
-      if (code != kOk) return set_error(code);
-      if (!row) {
-        // Off the end: NEXT reads nothing more and PREVIOUS the last entry, or the
-        // other way round at the start.
-        Bound end = forward ? Bound::high() : Bound::low();
-        after = end;
-        before = end;
-        batch.active = false;
-        break;
-      }
-      pass(*row);
-    }
-    clear_error();
+    return end;
   }
 
   // ---- writes ----
@@ -517,7 +337,7 @@ struct IndexedFile::Impl {
     reads.leave();
     ResetOnExit reset{stmt};
     int rc = sqlite3_step(stmt);
-    ++generation;
+    sequence.forget_batch();
     return rc == SQLITE_DONE ? kOk : sqlite_error(rc);
   }
 
@@ -613,11 +433,12 @@ void IndexedFile::get_by_number(int64_t n) { impl_->get_by_number(n); }
 
 void IndexedFile::set(KeyId key) {
   if (!impl_->usable() || !impl_->valid_order(key)) return;
-  impl_->position(key, Bound::low(), Bound::high());
+  impl_->sequence.start(key);
   clear_error();
 }
 
 void IndexedFile::set_value(KeyId key) {
+  // NEXT from (value, 0), PREVIOUS from (value, +infinity): every entry of the value.
   impl_->set_value(key, 0, std::numeric_limits<int64_t>::max());
 }
 
@@ -631,7 +452,9 @@ void IndexedFile::next() { impl_->step(true); }
 void IndexedFile::previous() { impl_->step(false); }
 bool IndexedFile::eof() { return impl_->at_end(true); }
 bool IndexedFile::bof() { return impl_->at_end(false); }
-void IndexedFile::skip(int64_t n) { impl_->skip(n); }
+void IndexedFile::skip(int64_t n) {
+  if (impl_->usable()) set_error(impl_->sequence.skip(n));
+}
 
 void IndexedFile::add() { impl_->add(); }
 void IndexedFile::put() { impl_->put(); }

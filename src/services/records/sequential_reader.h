@@ -1,0 +1,92 @@
+// Sequential access to one file: the order, the position in it and the entries read
+// ahead (the contract is in indexed_file.h).
+//
+// The position is kept as two bounds, the entry NEXT must read past and the entry
+// PREVIOUS must read before, never as a live SQLite cursor: so a PUT that moves the
+// record just read elsewhere in the order does not move the position. Entries are
+// fetched ahead in batches that grow while a scan goes on (one NEXT after a SET
+// costs little; a long scan costs one query per 1024 entries); a batch serves only
+// while nobody has written the file since it was read.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "services/records/indexed_file.h"
+#include "services/records/read_snapshot.h"
+#include "services/records/statement.h"
+
+namespace kel::records {
+
+class SequentialReader {
+ public:
+  SequentialReader(const Layout& layout, ReadSnapshot& reads) : layout_(layout), reads_(reads) {}
+
+  // Prepares the statements of every order; returns the SQLite result code.
+  int prepare(sqlite3* db);
+  void release();
+
+  // START in `order` (a key, or kRecordOrder).
+  void start(KeyId order);
+  // AT: NEXT reads the first entry after (value, after_number), PREVIOUS the last
+  // before (value, before_number).
+  void at(KeyId order, const std::string& value, int64_t after_number, int64_t before_number);
+  // After a write through this file: what was read ahead may be stale.
+  void forget_batch() { batch_.active = false; }
+
+  // NEXT (forward) or PREVIOUS: copies the entry into `image` and gives its record
+  // number; 33 when there is none (nothing changed).
+  int step(bool forward, char* image, int64_t& number);
+  // EOF (forward) or BOF: whether step would find nothing. `code` gets a read error.
+  bool at_end(bool forward, int& code);
+  // SKIP: returns 0 or a read error.
+  int skip(int64_t n);
+
+ private:
+  struct Bound {
+    enum Kind { Low, Entry, High } kind = Low;
+    std::string key;
+    int64_t number = 0;
+    bool read = false;  // an entry NEXT or PREVIOUS read, not a value SET gave
+  };
+  struct Row {
+    std::string key;
+    int64_t number;
+    std::string image;
+  };
+  struct Batch {
+    bool active = false;
+    bool forward = true;
+    bool complete = false;  // the order holds nothing beyond the last row
+    int limit = 0;
+    uint64_t snapshot = 0;
+    int64_t data_version = 0;
+    std::vector<Row> rows;  // [0, count) the batch; the rest keep their storage
+    size_t count = 0;
+    size_t next = 0;
+  };
+  // The reads of one order in both directions, from an end or from a bound. Past a
+  // key entry that was read, the key value alone bounds the rest (keys hold each
+  // value once): a plain range, cheaper per row than comparing (value, number).
+  struct OrderReads {
+    Statement forward_all, forward_from, backward_all, backward_from;
+    Statement forward_past_value, backward_past_value;  // keys only
+  };
+
+  bool batch_serves(bool forward);
+  int fill(bool forward);
+  const Row* peek(bool forward, int& code);
+  void pass(const Row& row);
+
+  const Layout& layout_;
+  ReadSnapshot& reads_;
+  std::vector<OrderReads> orders_;  // [0] record order, [k + 1] key k
+  KeyId order_ = kRecordOrder;
+  Bound after_;                      // NEXT reads the first entry after it
+  Bound before_{Bound::High, {}, 0, false};  // PREVIOUS the last entry before it
+  Batch batch_;
+};
+
+}  // namespace kel::records
