@@ -153,7 +153,8 @@ Then Form::write_step() {
 }
 
 Then Form::inquiry_end() {
-  if (screen::keycode() == key::Enter || screen::keycode() == key::CtrlEnter) {
+  // Ctrl-Enter reaches this field as the completion it starts, with no key.
+  if (completes_pause(screen::keycode())) {
     screen_.select(spec_.write_field);
   } else {
     screen::beep();
