@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "e2e/tmux_session.h"
@@ -170,6 +171,7 @@ struct WayOut {
   int signal;
   int status;  // as the shell reports it
 };
+void PrintTo(const WayOut& way, std::ostream* os) { *os << way.name; }
 
 class WayOutTest : public RealTerminalTest, public testing::WithParamInterface<WayOut> {};
 
