@@ -14,7 +14,7 @@ int days_in_month(int y, int m) {
 }
 
 // Days from 1 March of year 0 (proleptic Gregorian); the usual civil-from-days pair.
-int64_t days_from_civil(int y, int m, int d) {
+constexpr int64_t days_from_civil(int y, int m, int d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const int64_t yoe = y - era * 400;
@@ -23,7 +23,8 @@ int64_t days_from_civil(int y, int m, int d) {
   return era * 146097 + doe;
 }
 
-const int64_t kEpoch = days_from_civil(1800, 12, 28);
+// constexpr, so that dates work while other static objects are still being built.
+constexpr int64_t kEpoch = days_from_civil(1800, 12, 28);
 
 std::optional<Clock> g_fixed;
 
