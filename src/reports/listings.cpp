@@ -61,10 +61,10 @@ Str<5> g_license_text;
 
 void swregl_lookups() {
   PUB.NICKNAME = REG.AUTHOR.view();
-  look_up(data::pub_file(), data::PUB_KEY::BY_NICKNAME);
+  look_up(data::pub_file(), data::PUB_KEY::BY_NICKNAME, &PUB);
   g_publisher_name = PUB.FULLNAME.view();
   CAT.CATEGORY = REG.CATEGORY.view();
-  look_up(data::cat_file(), data::CAT_KEY::BY_CATEGORY);
+  look_up(data::cat_file(), data::CAT_KEY::BY_CATEGORY, &CAT);
   g_category_description = CAT.DESCRIPTION.view();
   g_license_text = license_text(REG.LICENSE.data[0]);
 }

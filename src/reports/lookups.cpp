@@ -1,15 +1,63 @@
 #include "reports/lookups.h"
 
+#include <cstring>
+#include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "services/records/error_state.h"
 
 namespace kel::reports {
+namespace {
 
-void look_up(records::IndexedFile& file, records::KeyId key) {
-  file.get(key);
-  if (records::errorcode() != 0) file.clear();
+constexpr size_t kSlots = 4096;  // per file and key: memory stays flat however large the file
+
+struct Answer {
+  bool used = false;
+  bool found = false;
+  std::string key_value;
+  std::string image;
+};
+
+struct Memo {
+  const records::IndexedFile* file;
+  records::KeyId key;
+  std::vector<Answer> answers;
+};
+
+std::vector<Memo> g_memos;
+
+Memo& memo_for(const records::IndexedFile& file, records::KeyId key) {
+  for (Memo& m : g_memos)
+    if (m.file == &file && m.key == key) return m;
+  return g_memos.emplace_back(Memo{&file, key, std::vector<Answer>(kSlots)});
 }
+
+}  // namespace
+
+void look_up(records::IndexedFile& file, records::KeyId key, void* buffer) {
+  const size_t size = file.layout().record_length;
+  std::string value = file.key_value(key);
+  Answer& answer = memo_for(file, key).answers[std::hash<std::string>{}(value) % kSlots];
+  if (answer.used && answer.key_value == value) {
+    std::memcpy(buffer, answer.image.data(), size);
+    return answer.found ? records::clear_error() : records::set_error(records::kRecordNotFound);
+  }
+  file.get(key);
+  const int code = records::errorcode();
+  if (code == 0) {
+    answer = {true, true, std::move(value), std::string(static_cast<const char*>(buffer), size)};
+    return;
+  }
+  file.clear();
+  // Only "not on file" is an answer; any other error is left to the next read.
+  if (code == records::kRecordNotFound)
+    answer = {true, false, std::move(value), std::string(static_cast<const char*>(buffer), size)};
+  records::set_error(code);
+}
+
+void forget_lookups() { g_memos.clear(); }
 
 std::string_view license_text(char code) {
   // The corporate licence is stored as a lower-case "c"; "C" is CPU.

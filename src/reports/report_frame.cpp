@@ -1,6 +1,7 @@
 #include "reports/report_frame.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "data/globals.h"
 #include "reports/destination.h"
+#include "reports/lookups.h"
 #include "reports/notice.h"
 #include "reports/os_error.h"
 #include "reports/printer.h"
@@ -27,6 +29,7 @@ using data::REPORT_DEVICE;
 namespace {
 
 constexpr const char* kScreenFile = "$TReport.TMP";
+constexpr auto kProgressInterval = std::chrono::milliseconds(25);
 
 // The date and time the page headers show: those of the fetch before the page.
 Clock g_page_clock;
@@ -64,7 +67,8 @@ class Run {
 
  private:
   void fetch();
-  void show_progress();
+  enum class Progress { kWhenDue, kNow };
+  void show_progress(Progress when = Progress::kWhenDue);
   void print_group_headers(size_t from);
   void print_group_footers(size_t from);
   void check_breaks();
@@ -86,6 +90,7 @@ class Run {
   bool screen_;
   bool stop_ = false;
   int64_t total_ = 0, processed_ = 0, printed_ = 0;
+  std::chrono::steady_clock::time_point progress_due_{};
   std::unique_ptr<PrintJob> job_;
   std::vector<std::string> saved_keys_;  // value of each group level's field
   std::string last_printed_;             // record image of the last detail printed
@@ -94,6 +99,7 @@ class Run {
 };
 
 void Run::produce() {
+  forget_lookups();
   data::open_status_screen();  // 3
   data::set_status_text("");
   total_ = file_.records();
@@ -213,6 +219,7 @@ void Run::fetch() {
     show_progress();
 
     if (screen::keyboard() != 0) {  // 4
+      show_progress(Progress::kNow);
       if (screen::ask() == key::CtrlEsc) {
         stop_ = true;
         return;
@@ -222,6 +229,7 @@ void Run::fetch() {
         stop_ = true;
         return;
       }
+      progress_due_ = {};  // the progress line returns at once
     }
 
     if (def_.filter && !def_.filter()) continue;  // 5
@@ -233,7 +241,13 @@ void Run::fetch() {
   }
 }
 
-void Run::show_progress() {
+// The status line reaches the terminal only when the screen is shown (a few times a
+// second while a report runs) or when the program waits for a key, so its text is
+// made only then: a large report spends no time on counts that nobody sees.
+void Run::show_progress(Progress when) {
+  const auto now = std::chrono::steady_clock::now();
+  if (when == Progress::kWhenDue && now < progress_due_) return;
+  progress_due_ = now + kProgressInterval;
   data::set_status_text(center(progress_text(total_, processed_, printed_), 80));
   screen::refresh();
 }

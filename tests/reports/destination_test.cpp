@@ -84,7 +84,7 @@ TEST_F(DestinationTest, LeavingWithoutStartingKeepsActionCodeTwo) {
       {"Esc on the disposition", {key::Esc}},
       {"Ctrl-Esc on the file name", typed("D", {key::Enter}) + typed("OUT", {key::CtrlEsc})},
       {"Esc backs up from the pause to the disposition, then leaves",
-       {'S', key::Enter, key::Esc, key::Esc, key::Esc}},
+       {'S', key::Enter, key::Esc, key::Esc, key::Esc, key::Esc}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

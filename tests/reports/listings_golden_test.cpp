@@ -92,5 +92,20 @@ TEST_F(ListingsTest, EachListingMatchesItsGoldenFile) {
   }
 }
 
+TEST_F(ListingsTest, EveryRunLooksUpThePublishersAndCategoriesAfresh) {
+  const std::string before = produce_to_disk(swregl_report());
+  ASSERT_NE(before.find("Borland International"), std::string::npos);
+  // The publisher renamed and the missing category added between two runs.
+  data::PUB.NICKNAME = "BORLAND";
+  data::pub_file().get(data::PUB_KEY::BY_NICKNAME);
+  data::PUB.FULLNAME = "Borland Inc.";
+  data::pub_file().put();
+  add_cat("XX", "Word Processors");
+  const std::string after = produce_to_disk(swregl_report());
+  EXPECT_EQ(after.find("Borland International"), std::string::npos);
+  EXPECT_NE(after.find("Publisher: Borland Inc."), std::string::npos);
+  EXPECT_NE(after.find("Category: Word Processors"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kel::reports::testing
