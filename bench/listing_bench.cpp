@@ -5,8 +5,10 @@
 //     lookups, licence texts, dates and amounts), and
 //   - cat of the finished report to a file: the write limit.
 // Each is run in a child process, so that its peak memory is its own.
-// Goals: ratio_to_sqlite3 <= 1; peak memory that does not grow with the file
-// (compare peak_rss_MiB across sizes).
+// Goals: ratio_to_sqlite3 <= 1; memory that does not grow with the file: compare
+// anon_MiB (the report's own memory, measured when it ends) across sizes. The peak
+// resident size also counts the pages of the data files that the record services
+// map into memory, which the system takes back as it needs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -54,6 +56,18 @@ Measured in_child(Work work) {
   m.peak_mib = double(usage.ru_maxrss) / 1024.0;
   m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return m;
+}
+
+// The process's own resident memory (heap and stacks, not mapped files), in KiB.
+long anonymous_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string name;
+  long kib = 0;
+  while (status >> name) {
+    if (name == "RssAnon:" && status >> kib) return kib;
+    status.ignore(256, '\n');
+  }
+  return 0;
 }
 
 // Runs a program with stdin and stdout redirected to files.
@@ -118,6 +132,7 @@ void BM_SoftwareListingToDisk(benchmark::State& state) {
       fs::current_path(work);  // the open files stay where they are
       data::REPORT_DEVICE = "SWREGL.TXT";
       reports::produce_report(reports::swregl_report(), false);
+      std::ofstream("anon.txt") << anonymous_kib();
       return 0;
     });
     if (!ours.ok) return state.SkipWithError("the report did not run");
@@ -137,6 +152,9 @@ void BM_SoftwareListingToDisk(benchmark::State& state) {
   state.counters["report_MiB"] = mib;
   state.counters["sqlite3_listing_MiB"] = double(fs::file_size(work / "sqlite3_listing.txt")) / (1 << 20);
   state.counters["peak_rss_MiB"] = ours.peak_mib;
+  long anon_kib = 0;
+  std::ifstream(work / "anon.txt") >> anon_kib;
+  state.counters["anon_MiB"] = double(anon_kib) / 1024;
   state.counters["sqlite3_s"] = sqlite.seconds;
   state.counters["sqlite3_peak_rss_MiB"] = sqlite.peak_mib;
   state.counters["cat_s"] = cat.seconds;
