@@ -43,7 +43,7 @@ bool LineIndex::read_line(int64_t n, LineText& text) {
   if (n <= lines_indexed_) {
     file_.get_by_number(n);
     check("VIEW_/584");
-    bool read = reader_.read(record_.position.get() - 1, text) == LineReader::Result::Line;
+    bool read = reader_.read(position_of(n, record_.position.get()) - 1, text) == LineReader::Result::Line;
     check("VIEW_/586");
     return read;
   }
@@ -55,8 +55,14 @@ bool LineIndex::read_line(int64_t n, LineText& text) {
   return read;
 }
 
+int64_t LineIndex::position_of(int64_t n, uint32_t low) const {
+  const auto high = std::upper_bound(first_line_above_.begin(), first_line_above_.end(), n) - first_line_above_.begin();
+  return (int64_t(high) << 32) | low;
+}
+
 bool LineIndex::index_to(int64_t n, int64_t& start) {
-  LineReader::Span lines[kScanBatch];
+  LineEnd lines[kScanBatch];
+  IndexRecord records[kScanBatch];
   int64_t position = next_position_ - 1;
   while (lines_indexed_ != n) {
     // No more lines than still wanted, so that reading a page scans no further.
@@ -69,17 +75,21 @@ bool LineIndex::index_to(int64_t n, int64_t& start) {
       next_position_ = position + 1;
       return false;
     }
+    size_t indexed = 0;
     for (size_t i = 0; i < count; ++i) {
-      const LineReader::Span& line = lines[i];
-      position = line.next;
-      if (line.blank && blank_run_ == 2) continue;
-      blank_run_ = line.blank ? blank_run_ + 1 : 0;
-      record_.position = line.start + 1;
-      file_.add();
-      check("VIEW_/620");
-      ++lines_indexed_;
-      start = line.start;
+      const int64_t line_start = position;
+      position = lines[i].next;
+      if (lines[i].blank && blank_run_ == 2) continue;
+      blank_run_ = lines[i].blank ? blank_run_ + 1 : 0;
+      const int64_t line_position = line_start + 1;
+      while (int64_t(first_line_above_.size()) < (line_position >> 32))
+        first_line_above_.push_back(lines_indexed_ + int64_t(indexed) + 1);
+      records[indexed++].position = uint32_t(line_position);
+      start = line_start;
     }
+    file_.add(records, indexed);
+    check("VIEW_/620");
+    lines_indexed_ += int64_t(indexed);
   }
   next_position_ = position + 1;
   return true;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "reports/viewer_line_reader.h"
 #include "services/fixed_string.h"
@@ -40,9 +41,13 @@ class LineIndex {
   // text (all read). The start of line n is left in `start`.
   bool index_to(int64_t n, int64_t& start);
 
+  // Record n of the index file: the 1-based byte position of line n's start, of
+  // which a LONG holds the low 32 bits. The high bits change only every 4 GiB of
+  // report, so the line numbers where they do are kept in memory.
   struct IndexRecord {
-    LittleEndian<int64_t> position;  // 1-based byte position of the line's start
+    LittleEndian<uint32_t> position;
   };
+  int64_t position_of(int64_t n, uint32_t low) const;
 
   LineReader& reader_;
   std::function<void()> reading_;
@@ -52,6 +57,7 @@ class LineIndex {
   int64_t lines_indexed_ = 0;
   bool all_read_ = false;
   int blank_run_ = 0;
+  std::vector<int64_t> first_line_above_;  // [k]: first line at or after (k + 1) * 4 GiB
 };
 
 }  // namespace kel::reports::viewer

@@ -59,17 +59,17 @@ TEST(ScanLines, AgreesWithTheReferenceOnRandomReports) {
     const bool unterminated = report % 2 == 1;
     if (unterminated) bytes.pop_back();
     std::vector<LineEnd> found(lines.size() + 1);
-    const ScanResult result = scan_lines(bytes.data(), bytes.size(), true, found.data(), found.size());
+    const ScanResult result = scan_lines(bytes.data(), bytes.size(), true, 1000, found.data(), found.size());
     ASSERT_EQ(result.lines, lines.size());
     size_t start = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
       start += i == 0 ? 0 : lines[i - 1].size() + 1;
-      ASSERT_EQ(found[i].next, std::min(start + lines[i].size() + 1, bytes.size())) << i;
+      ASSERT_EQ(found[i].next, 1000 + int64_t(std::min(start + lines[i].size() + 1, bytes.size()))) << i;
       ASSERT_EQ(found[i].blank, blank_line(lines[i])) << testing::PrintToString(lines[i]);
     }
     // Not at the end of the file, the last line without its LF is not complete.
     if (unterminated) {
-      ASSERT_EQ(scan_lines(bytes.data(), bytes.size(), false, found.data(), found.size()).lines, lines.size() - 1);
+      ASSERT_EQ(scan_lines(bytes.data(), bytes.size(), false, 0, found.data(), found.size()).lines, lines.size() - 1);
     }
   }
 }
@@ -77,12 +77,13 @@ TEST(ScanLines, AgreesWithTheReferenceOnRandomReports) {
 TEST(ScanLines, ACtrlZEndsTheText) {
   struct Case {
     std::string bytes;
-    size_t lines, text_end;
+    size_t lines;
+    int64_t text_end;
   };
   const Case kCases[] = {{"\rOne\nTwo\x1Athree\n", 2, 8}, {"\rOne\n\x1A\rHidden\n", 1, 5}, {"\x1A", 0, 0}};
   for (const Case& c : kCases) {
     LineEnd found[4];
-    const ScanResult result = scan_lines(c.bytes.data(), c.bytes.size(), true, found, 4);
+    const ScanResult result = scan_lines(c.bytes.data(), c.bytes.size(), true, 0, found, 4);
     EXPECT_TRUE(result.ctrl_z) << c.bytes;
     EXPECT_EQ(result.lines, c.lines) << c.bytes;
     EXPECT_EQ(result.text_end, c.text_end) << c.bytes;
@@ -108,17 +109,20 @@ class LineReaderTest : public shell::testing::ShellTest {
   // Every line from the start, by scan, each with its text by read.
   std::vector<Line> lines_of(const std::string& bytes) {
     LineReader& reader = reader_of(bytes);
-    std::vector<LineReader::Span> spans;
-    LineReader::Span batch[3];  // a small batch, to go through several
-    size_t count = 0;
-    for (int64_t at = 0; reader.scan(at, batch, count) == LineReader::Result::Line; at = batch[count - 1].next)
-      spans.insert(spans.end(), batch, batch + count);
     std::vector<Line> lines;
-    for (const LineReader::Span& span : spans) {
+    LineEnd batch[3];  // a small batch, to go through several
+    size_t count = 0;
+    for (int64_t at = 0; reader.scan(at, batch, count) == LineReader::Result::Line;) {
+      for (size_t i = 0; i < count; ++i) {
+        lines.push_back({at, batch[i].next, batch[i].blank, ""});
+        at = batch[i].next;
+      }
+    }
+    for (Line& line : lines) {
       LineText text;
-      EXPECT_EQ(reader.read(span.start, text), LineReader::Result::Line);
-      EXPECT_EQ(span.blank, text.blank()) << "at " << span.start;
-      lines.push_back({span.start, span.next, span.blank, std::string(text.trimmed())});
+      EXPECT_EQ(reader.read(line.start, text), LineReader::Result::Line);
+      EXPECT_EQ(line.blank, text.blank()) << "at " << line.start;
+      line.text = text.trimmed();
     }
     return lines;
   }

@@ -306,7 +306,7 @@ class FileSizeLimit {
 
 TEST_F(ViewerTest, AnIndexWriteErrorEndsTheProgramThroughChkerrAndDeletesTheIndex) {
   // Enough lines that the index is written to its file while indexing.
-  write_file(kReport, report_of(std::vector<std::string>(200000, "x")));
+  write_file(kReport, report_of(std::vector<std::string>(400000, "x")));
   Outcome outcome;
   {
     FileSizeLimit limit(256 << 10);

@@ -51,12 +51,21 @@ void ScratchRecordFile::create(const std::string& path) {
   clear_error();
 }
 
-void ScratchRecordFile::add() {
+void ScratchRecordFile::add() { add(buffer_, 1); }
+
+void ScratchRecordFile::add(const void* records, size_t count) {
   if (!is_open()) return set_error(kFileNotOpen);
-  if (pending_size_ == pending_.size() && !flush()) return;
-  std::memcpy(pending_.data() + pending_size_, buffer_, length_);
-  pending_size_ += length_;
-  ++records_;
+  const char* from = static_cast<const char*>(records);
+  size_t bytes = count * length_;
+  while (bytes > 0) {
+    if (pending_size_ == pending_.size() && !flush()) return;
+    const size_t part = std::min(bytes, pending_.size() - pending_size_);
+    std::memcpy(pending_.data() + pending_size_, from, part);
+    pending_size_ += part;
+    records_ += int64_t(part / length_);
+    from += part;
+    bytes -= part;
+  }
   clear_error();
 }
 

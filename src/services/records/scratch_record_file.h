@@ -36,6 +36,10 @@ class ScratchRecordFile {
   void create(const std::string& path);
   // ADD: the buffer as record records() + 1.
   void add();
+  // ADD of `count` records laid end to end at `records` (the buffer is not used):
+  // for callers that make records by the million. After a write error the records
+  // before it may have been added.
+  void add(const void* records, size_t count);
   // GET by record number into the buffer; 35 for 0 or a number beyond the end.
   void get_by_number(int64_t n);
   int64_t records() const { return records_; }
