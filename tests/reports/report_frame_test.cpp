@@ -7,6 +7,7 @@
 #include "reports/listings.h"
 #include "reports/report_bytes.h"
 #include "reports/report_fixture.h"
+#include "reports/reports.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
 
@@ -136,14 +137,35 @@ TEST_F(FrameTest, ADestinationThatCannotBeWrittenIsToldNotLost) {
   }
 }
 
-TEST_F(FrameTest, TheScreenFileIsDeletedAfterViewing) {
+TEST_F(FrameTest, TheDestinationWindowDecidesWhetherAndWhereTheReportRuns) {
   add_categories();
-  keys().press(key::Esc);  // leaves the viewer
-  data::REPORT_DEVICE = "$TReport.TMP";
-  const Outcome outcome = run([] { produce_report(swcatl_report(), true); });
-  EXPECT_FALSE(outcome.exit_code);
-  EXPECT_FALSE(exists("$TReport.TMP"));
-  EXPECT_EQ(rtrim(data::REPORT_DEVICE.view()), "$TReport.TMP");
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    int16_t action_code;
+    bool status_opened;
+  };
+  const Case kCases[] = {
+      {"Esc: nothing is opened or printed", {key::Esc}, 2, false},
+      // The viewer shows the report until Esc; the file is deleted after it.
+      {"Screen: viewed, then deleted", {'S', key::Enter, key::Enter, key::Esc}, 0, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (int k : c.keys) keys().press(k);
+    data::REPORT_PAGE = 0;
+    const size_t seen_before = screens_seen().size();
+    const Outcome outcome = run([] { SWCATL(); });
+    EXPECT_FALSE(outcome.exit_code || outcome.waiting);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(data::ACTION_CODE, c.action_code);
+    EXPECT_EQ(data::REPORT_PAGE, c.status_opened ? 1 : 0);
+    EXPECT_FALSE(exists("$TReport.TMP"));
+    bool viewed = false;
+    for (size_t i = seen_before; i < screens_seen().size(); ++i)
+      viewed |= shows(screens_seen()[i], "Software Category Codes");
+    EXPECT_EQ(viewed, c.status_opened);
+  }
 }
 
 // Two group levels over the installations, ordered by system and then software.
