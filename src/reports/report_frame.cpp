@@ -95,7 +95,6 @@ class Run {
   std::vector<std::string> saved_keys_;  // value of each group level's field
   std::string last_printed_;             // record image of the last detail printed
   std::string breaking_;                 // record image of the record that broke a group
-  bool told_ = false;                    // the user has been told of a failure
 };
 
 void Run::produce() {
@@ -174,12 +173,9 @@ bool Run::open_print_job() {
 // report would otherwise be lost without a word); nothing is then shown or printed.
 bool Run::destination_failed(const ReportOutput& output) {
   if (output.failure() == 0) return false;
-  if (!told_) {
-    acknowledge(output.name().empty()
-                    ? std::string("Cannot write the report: no file name given")
-                    : "Cannot write to " + output.name() + ": " + std::strerror(output.failure()));
-    told_ = true;
-  }
+  acknowledge(output.name().empty()
+                  ? std::string("Cannot write the report: no file name given")
+                  : "Cannot write to " + output.name() + ": " + std::strerror(output.failure()));
   if (screen_) std::remove(kScreenFile);
   screen_ = false;
   job_.reset();
