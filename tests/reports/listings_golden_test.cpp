@@ -92,6 +92,26 @@ TEST_F(ListingsTest, EachListingMatchesItsGoldenFile) {
   }
 }
 
+TEST_F(ListingsTest, ASoftwareGroupHeaderThatFitsEndsItsPageAndItsDetailStartsTheNext) {
+  // On pages of 8 lines the first package takes 6, the second's 2-line header fits
+  // and its 4-line detail does not.
+  ReportDef def = swregl_report();
+  def.page_length = 8;
+  const std::string report = produce_to_disk(def);
+  const size_t first_page_end = report.find('\f');
+  ASSERT_NE(first_page_end, std::string::npos);
+  const std::string page1 = report.substr(0, first_page_end), page2 = report.substr(first_page_end);
+  const std::string quattro_header = "\n\rQUATTRO  Quattro Pro";
+  EXPECT_NE(page1.find(quattro_header), std::string::npos);
+  // The rest of the header line (30 of its 50 characters) and its line end, then the
+  // footer with nothing to fill: CR, no LF, CR LF CR.
+  EXPECT_EQ(page1.substr(page1.find(quattro_header)).size(), quattro_header.size() + 30 + 3 + 4);
+  const size_t detail = page2.find("   Publisher: ");
+  ASSERT_NE(detail, std::string::npos);
+  EXPECT_LT(detail, page2.find("QP-555"));
+  EXPECT_EQ(page2.find("QUATTRO"), std::string::npos);
+}
+
 TEST_F(ListingsTest, EveryRunLooksUpThePublishersAndCategoriesAfresh) {
   const std::string before = produce_to_disk(swregl_report());
   ASSERT_NE(before.find("Borland International"), std::string::npos);

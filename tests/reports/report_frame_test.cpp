@@ -233,30 +233,5 @@ TEST_F(GroupTest, FootersShowTheLastRecordPrintedAndHeadersTheNewOne) {
   }
 }
 
-TEST_F(GroupTest, AGroupHeaderThatFitsIsLeftAsTheLastBlockOfItsPage) {
-  // As the software listing pages them: a 2-line group header and a 4-line detail
-  // printed apart, here on 8-line pages.
-  using data::SBS;
-  ReportDef def{.title = "Packages",
-                .file = data::sbs_file,
-                .record = &data::SBS,
-                .key = data::SBS_KEY::BY_SYSTEMID,
-                .page_length = 8,
-                .page_header = Block({"P"}),
-                .page_footer = Block::bytes("\f", 0),
-                .detail = Block({"1", "2", "3", "4"}),
-                .groups = {GroupLevel{.field = SBS.SOFTWARE.view(),
-                                      .header = Block({"", "G"}, {copied(2, 2, SBS.SOFTWARE, 1)})}}};
-  const std::string page = "P\r\n\r", header_a = "\n\rGA\r\n\r", header_b = "\n\rGB\r\n\r",
-                    detail = "1\n\r2\n\r3\n\r4\r\n\r";
-  // Page 1: A's header and detail (6 lines), then B's header fills it (8); B's
-  // detail starts page 2, where the next A's header fits (6) but its detail does
-  // not, so page 2 is filled by 2 and the detail starts page 3.
-  const std::string expected = "\r" + page + header_a + detail + "\r" + header_b + "\r\f" + page + detail +
-                               "\r" + header_a + "\r" + std::string(2, '\n') + "\f" + page + detail + "\r" +
-                               "\r" + "\r" + std::string(4, '\n') + "\f";
-  EXPECT_TRUE(same_bytes(produce_to_disk(def), expected));
-}
-
 }  // namespace
 }  // namespace kel::reports::testing
