@@ -1,6 +1,7 @@
 // Sequential access: SET in its forms, NEXT, PREVIOUS, the look-ahead EOF and BOF,
 // SKIP, and loops that rewrite the records they walk.
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -179,114 +180,150 @@ TEST_F(ItemFileTest, DeletingInsideALoopVisitsTheRest) {
 }
 
 // Sequential reads against a model of the order, over random writes and moves: what
-// NEXT, PREVIOUS, EOF and BOF see must follow every write at once.
-TEST_F(ItemFileTest, FollowsAModelThroughRandomWritesAndMoves) {
+// NEXT, PREVIOUS, EOF, BOF and SKIP see must follow every write at once, in a key
+// and in an index with many equal values.
+class Model : public ItemFileTest, public ::testing::WithParamInterface<KeyId> {
+ protected:
   using Entry = std::pair<std::string, int64_t>;  // key value, record number
-  std::set<Entry> model;
-  std::map<int64_t, std::string> code_of;
+  struct Fields {
+    std::string code, group;
+  };
+
+  std::string key_of(const Fields& f) const {
+    return GetParam() == BY_CODE ? pad(upper(f.code), 4) : pad(upper(f.group), 8);
+  }
+  bool code_taken(const std::string& c, int64_t other_than) const {
+    for (const auto& [n, f] : records_)
+      if (n != other_than && upper(f.code) == upper(c)) return true;
+    return false;
+  }
+  std::optional<Entry> next_entry() const {
+    auto it = after_ ? entries_.upper_bound(*after_) : entries_.begin();
+    return it == entries_.end() ? std::nullopt : std::optional<Entry>(*it);
+  }
+  std::optional<Entry> previous_entry() const {
+    auto it = before_ ? entries_.lower_bound(*before_) : entries_.end();
+    return it == entries_.begin() ? std::nullopt : std::optional<Entry>(*std::prev(it));
+  }
+  void write(int64_t n, const Fields& f) {
+    if (records_.count(n)) entries_.erase({key_of(records_[n]), n});
+    records_[n] = f;
+    entries_.insert({key_of(f), n});
+  }
+
+  // Bounds that sort after and before every entry.
+  inline static const Entry kBeyondLast{std::string(9, '\xFF'), 0};
+  inline static const Entry kBeforeFirst{"", 0};
+
+  std::set<Entry> entries_;
+  std::map<int64_t, Fields> records_;
+  // The position as the model keeps it; nullopt: the start (after_) or end (before_).
+  std::optional<Entry> after_, before_;
+};
+
+TEST_P(Model, FollowsRandomWritesAndMoves) {
   std::mt19937 rng(7);
   auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-  auto random_code = [&] { return std::string(1, char('A' + pick(26))) + std::to_string(pick(10)); };
-  // The position as the model keeps it: the entry NEXT must read past.
-  std::optional<Entry> after;  // nullopt = start of the order
-  std::optional<Entry> before;  // nullopt = end of the order
-  file.set(BY_CODE);
-  auto key_of = [&](const std::string& c) { return pad(upper(c), 4); };
-  auto next_entry = [&]() -> std::optional<Entry> {
-    auto it = after ? model.upper_bound(*after) : model.begin();
-    if (it == model.end()) return std::nullopt;
-    return *it;
+  auto random_fields = [&] {
+    return Fields{std::string(1, char("ABCDEFGHabcdefgh"[pick(16)])) + std::to_string(pick(10)),
+                  "g" + std::to_string(pick(4))};
   };
-  auto previous_entry = [&]() -> std::optional<Entry> {
-    auto it = before ? model.lower_bound(*before) : model.end();
-    if (it == model.begin()) return std::nullopt;
-    return *std::prev(it);
-  };
-  for (int step = 0; step < 3000; ++step) {
+  const KeyId key = GetParam();
+  file.set(key);
+  for (int step = 0; step < 2000; ++step) {
     SCOPED_TRACE(step);
     int64_t current = file.pointer();
-    switch (pick(9)) {
+    bool has_current = current != 0 && records_.count(current);
+    switch (pick(10)) {
       case 0:
       case 1: {
-        std::string c = random_code();
-        bool taken = model.count({key_of(c), 0}) > 0 ||
-                     std::any_of(model.begin(), model.end(), [&](const Entry& e) { return e.first == key_of(c); });
-        int64_t n = add(c, "", c + "n");
-        ASSERT_EQ(n != 0, !taken);
-        if (n) {
-          model.insert({key_of(c), n});
-          code_of[n] = c;
-        }
+        Fields f = random_fields();
+        int64_t n = add(f.code, f.group, f.code + "n");
+        ASSERT_EQ(n != 0, !code_taken(f.code, 0));
+        if (n) write(n, f);
         break;
       }
       case 2:
-        if (current && code_of.count(current)) {
-          std::string c = random_code();
-          bool taken = std::any_of(model.begin(), model.end(),
-                                   [&](const Entry& e) { return e.first == key_of(c) && e.second != current; });
-          item.CODE = c;
-          item.NAME = c + "n";
+        if (has_current) {
+          Fields f = random_fields();
+          item.CODE = f.code;
+          item.GROUP = f.group;
+          item.NAME = f.code + "n";
           file.put();
+          bool taken = code_taken(f.code, current);
           ASSERT_EQ(errorcode() == 0, !taken);
-          if (!taken) {
-            model.erase({key_of(code_of[current]), current});
-            model.insert({key_of(c), current});
-            code_of[current] = c;
-          }
+          if (!taken) write(current, f);
         }
         break;
       case 3:
-        if (current && code_of.count(current)) {
+        if (has_current) {
           file.erase();
           ASSERT_EQ(errorcode(), 0);
-          model.erase({key_of(code_of[current]), current});
-          code_of.erase(current);
+          entries_.erase({key_of(records_[current]), current});
+          records_.erase(current);
         }
         break;
       case 4:
-      case 5: {
-        std::optional<Entry> e = next_entry();
-        ASSERT_EQ(file.eof(), !e);
-        file.next();
-        ASSERT_EQ(errorcode(), e ? 0 : int(kRecordNotAvailable));
-        if (e) {
-          ASSERT_EQ(file.pointer(), e->second);
-          after = before = e;
-        }
-        break;
-      }
+      case 5:
       case 6: {
-        std::optional<Entry> e = previous_entry();
-        ASSERT_EQ(file.bof(), !e);
-        file.previous();
+        bool forward = pick(3) != 0;
+        std::optional<Entry> e = forward ? next_entry() : previous_entry();
+        ASSERT_EQ(forward ? file.eof() : file.bof(), !e);
+        forward ? file.next() : file.previous();
         ASSERT_EQ(errorcode(), e ? 0 : int(kRecordNotAvailable));
         if (e) {
           ASSERT_EQ(file.pointer(), e->second);
-          after = before = e;
+          ASSERT_EQ(key_of({code(), std::string(item.GROUP.trimmed())}), e->first);
+          after_ = before_ = e;
         }
         break;
       }
       case 7: {
-        std::string c = random_code();
-        item.CODE = c;
-        file.set_value(BY_CODE);
-        after = Entry{key_of(c), 0};
-        before = Entry{key_of(c), std::numeric_limits<int64_t>::max()};
+        Fields f = random_fields();
+        item.CODE = f.code;
+        item.GROUP = f.group;
+        if (pick(2)) {
+          file.set_value(key);
+          after_ = Entry{key_of(f), 0};
+          before_ = Entry{key_of(f), std::numeric_limits<int64_t>::max()};
+        } else {
+          int64_t n = 1 + pick(20);
+          file.set_value_pointer(key, n);
+          after_ = Entry{key_of(f), n - 1};
+          before_ = Entry{key_of(f), n + 1};
+        }
         break;
       }
-      case 8:
+      case 8: {
+        int n = pick(7) - 3;
+        file.skip(n);
+        ASSERT_EQ(errorcode(), 0);
+        for (int i = 0; i < std::abs(n); ++i) {
+          std::optional<Entry> e = n > 0 ? next_entry() : previous_entry();
+          if (!e) {  // off an end: beyond it, seen from both sides
+            after_ = before_ = n > 0 ? kBeyondLast : kBeforeFirst;
+            break;
+          }
+          after_ = before_ = e;
+        }
+        break;
+      }
+      case 9:
         if (pick(4) == 0) {
-          file.set(BY_CODE);
-          after.reset();
-          before.reset();
+          file.set(key);
+          after_.reset();
+          before_.reset();
         } else {
-          file.get_by_number(1 + pick(int(code_of.empty() ? 1 : code_of.rbegin()->first)));
+          file.get_by_number(1 + pick(int(records_.empty() ? 1 : records_.rbegin()->first)));
         }
         break;
     }
   }
-  EXPECT_EQ(file.records(), int64_t(model.size()));
+  EXPECT_EQ(file.records(), int64_t(records_.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, Model, ::testing::Values(BY_CODE, BY_GROUP),
+                         [](const auto& info) { return info.param == BY_CODE ? "Key" : "Index"; });
 
 }  // namespace
 }  // namespace kel::records::testing
