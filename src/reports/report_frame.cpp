@@ -308,7 +308,9 @@ void produce_report(const ReportDef& def, bool screen) {
 }
 
 void SHOWCANCEL_() {
-  records::TextFile notice(output_path(rtrim(REPORT_DEVICE.view())));
+  // The file the report went to: a name the user typed with a leading "+" names the
+  // same file without it, as it did for the report itself.
+  records::TextFile notice(output_path(destination_name()));
   notice.open();
   static constexpr std::string_view kLines[] = {"**********************", "*  REPORT CANCELLED  *",
                                                 "**********************", "\f"};

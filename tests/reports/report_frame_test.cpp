@@ -37,11 +37,17 @@ TEST_F(FrameTest, KeysDuringTheRunPauseOrAbort) {
     std::vector<int> keys_after_pause;  // the key that interrupts is waiting at the second read
     const char* golden;
     bool paused;
+    const char* device = "OUT.TXT";
   };
   const Case kCases[] = {
       {"Ctrl-Esc aborts before the record just read is printed", {}, "swcatl_cancelled", false},
       {"another key pauses; Ctrl-Esc then aborts", {key::CtrlEsc}, "swcatl_cancelled", true},
       {"another key pauses; any key then goes on", {'y'}, "swcatl", true},
+      {"the notice goes to a file named with +, as the report did",
+       {},
+       "swcatl_cancelled",
+       false,
+       "+NEW.TXT"},
   };
   add_categories();
   for (const Case& c : kCases) {
@@ -49,7 +55,7 @@ TEST_F(FrameTest, KeysDuringTheRunPauseOrAbort) {
     screen::set_keycode(0);
     keys().press_after_polls(c.paused ? 'x' : key::CtrlEsc, 1);
     for (int k : c.keys_after_pause) keys().press(k);
-    EXPECT_TRUE(same_bytes(produce_to_disk(swcatl_report()), golden(c.golden)));
+    EXPECT_TRUE(same_bytes(produce_to_disk(swcatl_report(), c.device), golden(c.golden)));
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(shows(last_screen(), center("[Ctrl-Esc] to abort.  Any other key to continue.", 80)), c.paused);
   }
