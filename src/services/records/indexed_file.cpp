@@ -137,8 +137,9 @@ struct IndexedFile::Impl {
     if (db) return set_error(kFileAlreadyOpen);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return set_error(errno == ENOENT ? kFileNotFound : kAccessDenied);
+    if (!S_ISREG(st.st_mode)) return set_error(kAccessDenied);  // a directory, a device
     // An empty file would read as an empty database; it is no data file of ours.
-    if (!S_ISREG(st.st_mode) || st.st_size == 0) return set_error(kInvalidDataFile);
+    if (st.st_size == 0) return set_error(kInvalidDataFile);
     if (!is_writable(path, st)) return set_error(kReadOnly);
     int code = connect(SQLITE_OPEN_READWRITE);
     if (code == kOk) code = schema::check(db, layout);
@@ -146,9 +147,9 @@ struct IndexedFile::Impl {
     // directory.
     if (code == kOk && sqlite3_db_readonly(db, "main") == 1) code = kReadOnly;
     if (code == kOk || code == kKeysMustBeRebuilt) {
-      // A file another tool switched to a rollback journal goes back to WAL when it
-      // can; durability holds either way.
-      exec(db, "PRAGMA journal_mode = WAL");
+      // A sound file another tool switched to a rollback journal goes back to WAL
+      // when it can (durability holds either way); a damaged one is left to BUILD.
+      if (code == kOk) exec(db, "PRAGMA journal_mode = WAL");
       int prepared = exec(db, kConnectionSettings) == SQLITE_OK ? prepare_all() : kInvalidDataFile;
       if (prepared != kOk) code = prepared;
     }

@@ -44,6 +44,7 @@ const OpenCase kOpens[] = {
        sqlite3_close(db);
      },
      kInvalidDataFile, false},
+    {"directory", [](const std::string& p) { std::filesystem::create_directory(p); }, kAccessDenied, false},
     {"truncated file",
      [](const std::string& p) {
        make_items(p);
