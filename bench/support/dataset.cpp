@@ -44,8 +44,10 @@ std::string nickname(const char* prefix, int64_t n, size_t width) {
 }
 
 std::string phone(std::mt19937_64& rng) {
-  auto d = [&](int n) { return std::to_string(int(rng() % 900) + 100).substr(0, size_t(n)); };
-  return "(" + d(3) + ") " + d(3) + "-" + d(3) + std::to_string(rng() % 10);
+  auto digits = [&] { return std::to_string(100 + rng() % 900); };
+  std::string p = "(";
+  p.append(digits()).append(") ").append(digits()).append("-").append(digits()).append(std::to_string(rng() % 10));
+  return p;
 }
 
 template <typename Record>
@@ -83,7 +85,9 @@ void write_dataset(const DatasetShape& shape, const std::string& dir) {
 
   load<CatRecord>(data::cat_layout(), dir, shape.categories, [&](CatRecord& r, int64_t n) {
     r.CATEGORY = category(n);
-    r.DESCRIPTION = std::string(kCategories[n % 16]) + (n >= 16 ? " " + std::to_string(n / 16) : "");
+    std::string description = kCategories[n % 16];
+    if (n >= 16) description.append(" ").append(std::to_string(n / 16));
+    r.DESCRIPTION = description;
   });
   load<PubRecord>(data::pub_layout(), dir, shape.publishers, [&](PubRecord& r, int64_t n) {
     r.NICKNAME = nickname("", n, 8);

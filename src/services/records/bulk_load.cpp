@@ -12,18 +12,8 @@ namespace kel::records {
 namespace {
 
 int load_rows(sqlite3* db, const Layout& layout, const std::function<bool(char*)>& next) {
-  std::string columns, values;
-  int p = 1;
-  for (const FieldSpec& f : layout.fields) {
-    columns += (p > 1 ? ", " : "") + schema::quoted(f.name);
-    values += p++ > 1 ? ", ?" : "?";
-  }
-  for (const KeySpec& k : layout.keys) {
-    columns += ", " + schema::quoted(k.name);
-    values += ", ?";
-  }
   Statement insert;
-  int rc = insert.prepare(db, "INSERT INTO " + schema::table(layout) + " (" + columns + ") VALUES (" + values + ")");
+  int rc = insert.prepare(db, schema::insert_sql(layout));
   std::string image(layout.record_length, ' ');
   while (rc == SQLITE_OK && next(image.data())) {
     bind_record(insert, 1, layout, image.data());

@@ -98,26 +98,12 @@ struct IndexedFile::Impl {
 
   int prepare_all() {
     std::string t = schema::table(layout);
-    std::string columns, values, sets;
-    int p = 1;
-    for (const FieldSpec& f : layout.fields) {
-      columns += (p > 1 ? ", " : "") + schema::quoted(f.name);
-      values += (p > 1 ? ", ?" : "?") + std::to_string(p);
-      sets += (p > 1 ? ", " : "") + schema::quoted(f.name) + " = ?" + std::to_string(p);
-      ++p;
-    }
-    for (const KeySpec& k : layout.keys) {
-      columns += ", " + schema::quoted(k.name);
-      values += ", ?" + std::to_string(p);
-      sets += ", " + schema::quoted(k.name) + " = ?" + std::to_string(p);
-      ++p;
-    }
     int rc = SQLITE_OK;
     auto prep = [&](Statement& s, const std::string& sql) {
       if (rc == SQLITE_OK) rc = s.prepare(db, sql);
     };
-    prep(insert, "INSERT INTO " + t + " (" + columns + ") VALUES (" + values + ")");
-    prep(update, "UPDATE " + t + " SET " + sets + " WHERE \"RECNO\" = ?" + std::to_string(p));
+    prep(insert, schema::insert_sql(layout));
+    prep(update, schema::update_sql(layout));
     prep(remove, "DELETE FROM " + t + " WHERE \"RECNO\" = ?1");
     prep(by_number, select_list("NULL") + " WHERE \"RECNO\" = ?1");
     prep(count, "SELECT value FROM kelvanor WHERE name = 'records'");

@@ -47,9 +47,9 @@ std::string describe(const Layout& layout) {
          std::to_string(f.length) + "\n";
   }
   for (const KeySpec& k : layout.keys) {
-    d += std::string(k.name) + (k.unique ? " KEY" : " INDEX");
-    for (int c : k.components) d += " " + std::string(layout.fields[c].name);
-    d += "\n";
+    d.append(k.name).append(k.unique ? " KEY" : " INDEX");
+    for (int c : k.components) d.append(" ").append(layout.fields[c].name);
+    d.append("\n");
   }
   return d;
 }
@@ -62,6 +62,36 @@ std::string create_index_sql(const Layout& layout, const KeySpec& key) {
   // An index orders equal values by record number; a key has none to order.
   return std::string(key.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + index_name(layout, key) +
          " ON " + table(layout) + " (" + quoted(key.name) + (key.unique ? ")" : ", \"RECNO\")");
+}
+
+namespace {
+
+// The columns a record is written to: its fields, then its key values.
+std::vector<std::string> written_columns(const Layout& layout) {
+  std::vector<std::string> columns;
+  for (const FieldSpec& f : layout.fields) columns.push_back(quoted(f.name));
+  for (const KeySpec& k : layout.keys) columns.push_back(quoted(k.name));
+  return columns;
+}
+
+}  // namespace
+
+std::string insert_sql(const Layout& layout) {
+  std::string columns, values;
+  for (const std::string& c : written_columns(layout)) {
+    columns.append(columns.empty() ? "" : ", ").append(c);
+    values.append(values.empty() ? "?" : ", ?");
+  }
+  return "INSERT INTO " + table(layout) + " (" + columns + ") VALUES (" + values + ")";
+}
+
+std::string update_sql(const Layout& layout) {
+  std::string sets;
+  int p = 0;
+  for (const std::string& c : written_columns(layout)) {
+    sets.append(sets.empty() ? "" : ", ").append(c).append(" = ?").append(std::to_string(++p));
+  }
+  return "UPDATE " + table(layout) + " SET " + sets + " WHERE \"RECNO\" = ?" + std::to_string(p + 1);
 }
 
 std::string create_sql(const Layout& layout) {

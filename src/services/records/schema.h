@@ -23,6 +23,11 @@ std::string table(const Layout& layout);
 std::string describe(const Layout& layout);
 std::string index_name(const Layout& layout, const KeySpec& key);
 std::string create_index_sql(const Layout& layout, const KeySpec& key);
+// INSERT of a record: parameters 1.. are the fields, then the keys (bind_record's
+// order).
+std::string insert_sql(const Layout& layout);
+// UPDATE of a record in the same parameter order; its number is the last parameter.
+std::string update_sql(const Layout& layout);
 // Everything CREATE makes, in one script.
 std::string create_sql(const Layout& layout);
 
