@@ -90,12 +90,6 @@ struct IndexedFile::Impl {
     open_files::add(registered);
   }
 
-  std::string select_list(const std::string& key_column) const {
-    std::string s = "SELECT \"RECNO\", " + key_column;
-    for (const FieldSpec& f : layout.fields) s += ", " + schema::quoted(f.name);
-    return s + " FROM " + schema::table(layout);
-  }
-
   int prepare_all() {
     std::string t = schema::table(layout);
     int rc = SQLITE_OK;
@@ -105,7 +99,7 @@ struct IndexedFile::Impl {
     prep(insert, schema::insert_sql(layout));
     prep(update, schema::update_sql(layout));
     prep(remove, "DELETE FROM " + t + " WHERE \"RECNO\" = ?1");
-    prep(by_number, select_list("NULL") + " WHERE \"RECNO\" = ?1");
+    prep(by_number, schema::select_sql(layout, "NULL") + " WHERE \"RECNO\" = ?1");
     prep(count, "SELECT value FROM kelvanor WHERE name = 'records'");
     if (rc == SQLITE_OK) rc = reads.prepare(db);
     by_key.resize(layout.keys.size());
@@ -113,7 +107,7 @@ struct IndexedFile::Impl {
     if (rc == SQLITE_OK) rc = sequence.prepare(db);
     for (size_t k = 0; k < layout.keys.size(); ++k) {
       std::string key = schema::quoted(layout.keys[k].name);
-      prep(by_key[k], select_list("NULL") + " WHERE " + key + " = ?1 ORDER BY \"RECNO\" LIMIT 1");
+      prep(by_key[k], schema::select_sql(layout, "NULL") + " WHERE " + key + " = ?1 ORDER BY \"RECNO\" LIMIT 1");
       prep(duplicate_of[k], "SELECT 1 FROM " + t + " WHERE " + key + " = ?1 AND \"RECNO\" <> ?2 LIMIT 1");
     }
     return rc == SQLITE_OK ? kOk : kInvalidDataFile;
@@ -219,7 +213,7 @@ struct IndexedFile::Impl {
       sets += (i ? ", " : "") + schema::quoted(layout.keys[keys[i]].name) + " = ?" + std::to_string(i + 1);
     }
     Statement read, write;
-    int rc = read.prepare(db, select_list("NULL"));
+    int rc = read.prepare(db, schema::select_sql(layout, "NULL"));
     if (rc == SQLITE_OK) {
       rc = write.prepare(db, "UPDATE " + schema::table(layout) + " SET " + sets + " WHERE \"RECNO\" = ?" +
                                  std::to_string(keys.size() + 1));

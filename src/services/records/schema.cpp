@@ -76,6 +76,12 @@ std::vector<std::string> written_columns(const Layout& layout) {
 
 }  // namespace
 
+std::string select_sql(const Layout& layout, const std::string& second) {
+  std::string s = "SELECT \"RECNO\", " + second;
+  for (const FieldSpec& f : layout.fields) s.append(", ").append(quoted(f.name));
+  return s + " FROM " + table(layout);
+}
+
 std::string insert_sql(const Layout& layout) {
   std::string columns, values;
   for (const std::string& c : written_columns(layout)) {

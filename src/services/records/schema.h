@@ -23,6 +23,9 @@ std::string table(const Layout& layout);
 std::string describe(const Layout& layout);
 std::string index_name(const Layout& layout, const KeySpec& key);
 std::string create_index_sql(const Layout& layout, const KeySpec& key);
+// SELECT of the record number, `second` (a key column or NULL) and the fields, in
+// that column order, from the file's table; a WHERE or ORDER BY may follow.
+std::string select_sql(const Layout& layout, const std::string& second);
 // INSERT of a record: parameters 1.. are the fields, then the keys (bind_record's
 // order).
 std::string insert_sql(const Layout& layout);

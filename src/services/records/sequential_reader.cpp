@@ -17,8 +17,6 @@ constexpr int kMaxBatch = 1024;
 }  // namespace
 
 int SequentialReader::prepare(sqlite3* db) {
-  std::string fields;
-  for (const FieldSpec& f : layout_.fields) fields += ", " + schema::quoted(f.name);
   int rc = SQLITE_OK;
   auto prep = [&](Statement& s, const std::string& sql) {
     if (rc == SQLITE_OK) rc = s.prepare(db, sql);
@@ -31,7 +29,7 @@ int SequentialReader::prepare(sqlite3* db) {
     std::string bound = record_order ? "?2" : "(?1, ?2)";
     std::string up = record_order ? " ORDER BY \"RECNO\"" : " ORDER BY " + key + ", \"RECNO\"";
     std::string down = record_order ? " ORDER BY \"RECNO\" DESC" : " ORDER BY " + key + " DESC, \"RECNO\" DESC";
-    std::string sel = "SELECT \"RECNO\", " + key + fields + " FROM " + schema::table(layout_);
+    std::string sel = schema::select_sql(layout_, key);
     OrderReads& o = orders_[k];
     prep(o.forward_all, sel + up + " LIMIT ?3");
     prep(o.forward_from, sel + " WHERE " + entry + " > " + bound + up + " LIMIT ?3");
