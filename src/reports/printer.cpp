@@ -92,6 +92,7 @@ std::string first_line(std::FILE* f) {
 // the message.
 std::string run_command(const std::string& spool, const std::string& command) {
   std::vector<std::string> words = split_on_blanks(command);
+  if (words.empty()) return "no command is set";
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -120,19 +121,20 @@ std::string run_command(const std::string& spool, const std::string& command) {
   return command + " refused the job (" + why + ")" + (said.empty() ? "" : ": " + said);
 }
 
+// What port n (1..4) is connected to: its environment setting, or the default.
+std::string port_setting(int port) {
+  std::string variable = "KELVANOR_LPT" + std::to_string(port);
+  const char* value = std::getenv(variable.c_str());
+  std::string_view setting = value ? trim(value) : "";
+  return setting.empty() ? kDefaultCommand : std::string(setting);
+}
+
 }  // namespace
 
 int printer_port(std::string_view name) {
   std::string n = upper(name);
   if (n.size() == 4 && n.starts_with("LPT") && n[3] >= '1' && n[3] <= '4') return n[3] - '0';
   return 0;
-}
-
-std::string port_setting(int port) {
-  std::string variable = "KELVANOR_LPT" + std::to_string(port);
-  const char* value = std::getenv(variable.c_str());
-  std::string_view setting = value ? trim(value) : "";
-  return setting.empty() ? kDefaultCommand : std::string(setting);
 }
 
 std::string output_path(std::string_view name) {

@@ -21,9 +21,6 @@ namespace kel::reports {
 // case), 0 for anything else.
 int printer_port(std::string_view name);
 
-// What port n (1..4) is connected to: its environment setting, or the default.
-std::string port_setting(int port);
-
 // The file that report output for a destination name is written to: the spool
 // file of the port's open print job, otherwise the name itself.
 std::string output_path(std::string_view name);

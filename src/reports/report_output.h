@@ -46,13 +46,11 @@ class ReportOutput {
   // closes the output.
   void close();
 
-  bool is_open() const { return open_; }
   // The system error (errno) of the first failure to create or write the output;
   // 0 when all went well.
   int failure() const { return failure_; }
   // The destination as it was opened: trimmed, without "+".
   const std::string& name() const { return name_; }
-  int lines_used() const { return used_; }
 
  private:
   void write(const std::string& bytes);
