@@ -1,6 +1,9 @@
 // The five record layouts and their keys, as the data files define them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 
@@ -146,6 +149,27 @@ TEST_F(DataFiles, EachFileKeepsARecordUnderItsDosName) {
   SBS.SOFTWARE = "WP";
   sbs_file().get(SBS_KEY::BY_SYSTEMID);
   EXPECT_EQ(records::errorcode(), 0);
+}
+
+// The files stay open to the end of the run; the program's exit closes them, so no
+// journal is left beside them.
+TEST_F(DataFiles, FilesLeftOpenAreClosedAtExit) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    cat_file().create();
+    REG.NICKNAME = "wp";
+    reg_file().create();
+    reg_file().add();
+    std::exit(records::errorcode());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(std::filesystem::exists("SWREG010.DAT"));
+  EXPECT_FALSE(std::filesystem::exists("SWREG010.DAT-wal"));
+  EXPECT_FALSE(std::filesystem::exists("SWCAT010.DAT-wal"));
 }
 
 }  // namespace

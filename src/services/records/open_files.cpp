@@ -7,9 +7,11 @@
 namespace kel::records::open_files {
 namespace {
 
+// Never destroyed: files held open by static objects are closed after the end of
+// main, and they drop out of the registry then.
 std::multiset<std::string>& paths() {
-  static std::multiset<std::string> p;
-  return p;
+  static auto* p = new std::multiset<std::string>;
+  return *p;
 }
 
 }  // namespace
