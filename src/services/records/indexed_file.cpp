@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 
 #include "services/records/error_state.h"
@@ -28,8 +29,11 @@ constexpr const char* kConnectionSettings =
 
 bool is_writable(const std::string& path, const struct stat& st) {
   // A file without any write permission is read-only for everyone, root included,
-  // as a DOS read-only attribute would be.
-  return (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+  // as a DOS read-only attribute would be. Writing also needs the directory, where
+  // SQLite keeps its log beside the file.
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  return (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0 &&
+         access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
 }
 
 void remove_side_files(const std::string& path) {
