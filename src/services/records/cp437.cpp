@@ -1,7 +1,9 @@
 #include "services/records/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace kel::records::cp437 {
 namespace {
@@ -84,8 +86,12 @@ void append_utf8(std::string_view text, std::string& out) {
 
 size_t to_cp437(std::string_view utf8, char* out, size_t width) {
   const Tables& t = tables();
+  // Most stored text is plain ASCII: copy that run at once.
   size_t n = 0;
-  size_t i = 0;
+  size_t limit = std::min(utf8.size(), width);
+  while (n < limit && uint8_t(utf8[n]) < 0x80) ++n;
+  std::memcpy(out, utf8.data(), n);
+  size_t i = n;
   while (i < utf8.size() && n < width) {
     auto c = uint8_t(utf8[i]);
     if (c < 0x80) {

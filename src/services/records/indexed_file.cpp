@@ -36,6 +36,9 @@ bool is_writable(const std::string& path, const struct stat& st) {
          access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
 }
 
+// The error state after a read: clearing it on success is the common, cheap case.
+void set_result(int code) { code == kOk ? clear_error() : set_error(code); }
+
 void remove_side_files(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
 }
@@ -283,13 +286,13 @@ struct IndexedFile::Impl {
     if (!usable() || !valid_key(key)) return;
     std::string v = buffer_key(key);
     sqlite3_bind_blob(by_key[key], 1, v.data(), int(v.size()), SQLITE_STATIC);
-    set_error(read_one(by_key[key]));
+    set_result(read_one(by_key[key]));
   }
 
   void get_by_number(int64_t n) {
     if (!usable()) return;
     sqlite3_bind_int64(by_number, 1, n);
-    set_error(read_one(by_number));
+    set_result(read_one(by_number));
   }
 
   // ---- sequential access ----
@@ -305,14 +308,14 @@ struct IndexedFile::Impl {
     int64_t number = 0;
     int code = sequence.step(forward, buffer, number);
     if (code == kOk) current = number;
-    set_error(code);
+    set_result(code);
   }
 
   bool at_end(bool forward) {
     if (!usable()) return true;
     int code;
     bool end = sequence.at_end(forward, code);
-    set_error(code);
+    set_result(code);
     return end;
   }
 
