@@ -26,9 +26,9 @@ void ReadSnapshot::release() {
   data_version_ = {};
 }
 
-void ReadSnapshot::enter(bool fresh) {
+void ReadSnapshot::enter() {
   auto now = Clock::now();
-  if (open_ && !fresh && now - since_ < kMaxAge) return;
+  if (open_ && now - since_ < kMaxAge) return;
   leave();
   ResetOnExit reset{begin_};
   open_ = sqlite3_step(begin_) == SQLITE_DONE;

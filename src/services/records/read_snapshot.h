@@ -1,9 +1,11 @@
 // The read transaction that a file's reads share. Starting a read transaction in
 // WAL mode costs system calls (locks on the shared-memory index), more than a
-// lookup itself, so reads join the one that is open while it is young; it is ended
-// before every write and renewed at every SET and once it is older than kMaxAge.
-// Another program's writes are therefore seen by the next SET, and otherwise after
-// at most kMaxAge; no read transaction is held longer than that while reads go on.
+// lookup itself, so reads join the one that is open while it is younger than
+// kMaxAge; it is ended before every write of this file, so this program always
+// reads what it wrote. Another program's writes are seen once the snapshot is
+// renewed, at most kMaxAge after they were made while reads go on; a transaction
+// left open while the program waits for a key never blocks the other's writes
+// (WAL) and is renewed by the next read.
 #pragma once
 
 #include <sqlite3.h>
@@ -29,8 +31,8 @@ class ReadSnapshot {
   int prepare(sqlite3* db);
   void release();  // before the database is closed
 
-  // Joins the open read transaction or begins a new one (always new with `fresh`).
-  void enter(bool fresh = false);
+  // Joins the open read transaction, or begins a new one when it is too old.
+  void enter();
   // Ends the read transaction, before a write.
   void leave();
 

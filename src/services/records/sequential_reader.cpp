@@ -52,7 +52,7 @@ void SequentialReader::release() {
 }
 
 void SequentialReader::start(KeyId order) {
-  reads_.enter(true);  // a new SET sees every write made before it
+  reads_.enter();
   order_ = order;
   after_ = {};
   before_ = {Bound::High, {}, 0, false};

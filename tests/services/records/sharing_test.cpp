@@ -1,6 +1,9 @@
 // Two users of one file, as two running copies of the program would be: locks that
 // time out with 32 and reads that see the other's writes.
+#include <thread>
+
 #include "item_file.h"
+#include "services/records/read_snapshot.h"
 
 namespace kel::records::testing {
 namespace {
@@ -25,7 +28,7 @@ TEST_F(ItemFileTest, WriteMeetingAHeldLockGives32AndLeavesTheFileIntact) {
   EXPECT_EQ(sql(kPath, "PRAGMA integrity_check"), "ok\n");
 }
 
-TEST_F(ItemFileTest, SetSeesAnotherUsersWrites) {
+TEST_F(ItemFileTest, ReadsSeeAnotherUsersWritesOnceTheirSnapshotAges) {
   for (const char* c : {"A", "C", "E", "G"}) add(c);
   Item theirs;
   IndexedFile other(item_layout(), &theirs, kPath);
@@ -47,8 +50,10 @@ TEST_F(ItemFileTest, SetSeesAnotherUsersWrites) {
   theirs.NAME = "changed";
   other.put();
   ASSERT_EQ(errorcode(), 0);
-  file.set(BY_CODE);  // a new SET sees everything written before it
-  EXPECT_EQ(codes_to_end(), (std::vector<std::string>{"A", "B", "E", "G"}));
+  // Reads share one snapshot for a short while; the next read after it has aged
+  // sees the other user's writes.
+  std::this_thread::sleep_for(3 * ReadSnapshot::kMaxAge);
+  EXPECT_EQ(codes_to_end(), (std::vector<std::string>{"B", "E", "G"}));
   file.get_by_number(3);
   EXPECT_EQ(item.NAME.trimmed(), "changed");
   EXPECT_EQ(file.records(), 4);
