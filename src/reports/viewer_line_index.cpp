@@ -15,6 +15,8 @@ namespace {
 // directory is not fit for a scratch file and CHKERR says so.
 constexpr int kNameTries = 1000;
 constexpr size_t kScanBatch = 1024;
+// The positions a LONG of the index file tells apart.
+constexpr int64_t kPositionStep = int64_t(1) << 32;
 
 std::string index_file_name(int number) {
   char name[16];
@@ -75,18 +77,24 @@ bool LineIndex::index_to(int64_t n, int64_t& start) {
       next_position_ = position + 1;
       return false;
     }
+    // Without branches on the lines' blankness, which follows the report's bytes.
     size_t indexed = 0;
+    int run = blank_run_;
     for (size_t i = 0; i < count; ++i) {
       const int64_t line_start = position;
       position = lines[i].next;
-      if (lines[i].blank && blank_run_ == 2) continue;
-      blank_run_ = lines[i].blank ? blank_run_ + 1 : 0;
-      const int64_t line_position = line_start + 1;
-      while (int64_t(first_line_above_.size()) < (line_position >> 32))
+      const bool blank = lines[i].blank;
+      const bool skipped = blank && run == 2;
+      run = blank ? run + !skipped : 0;
+      while (line_start >= next_step_) {
         first_line_above_.push_back(lines_indexed_ + int64_t(indexed) + 1);
-      records[indexed++].position = uint32_t(line_position);
-      start = line_start;
+        next_step_ += kPositionStep;
+      }
+      records[indexed].position = uint32_t(line_start + 1);
+      indexed += !skipped;
+      start = skipped ? start : line_start;
     }
+    blank_run_ = run;
     file_.add(records, indexed);
     check("VIEW_/620");
     lines_indexed_ += int64_t(indexed);

@@ -58,6 +58,7 @@ class LineIndex {
   bool all_read_ = false;
   int blank_run_ = 0;
   std::vector<int64_t> first_line_above_;  // [k]: first line at or after (k + 1) * 4 GiB
+  int64_t next_step_ = (int64_t(1) << 32) - 1;  // 0-based start of the next 4 GiB step
 };
 
 }  // namespace kel::reports::viewer

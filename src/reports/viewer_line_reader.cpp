@@ -4,15 +4,13 @@
 #include <cstring>
 #include <limits>
 
-#include "reports/viewer_line_scan.h"
 #include "services/records/error_state.h"
 
 namespace kel::reports::viewer {
 namespace {
 
-constexpr size_t kScanBlock = 1 << 20;  // reading forward through the file
+constexpr size_t kScanBlock = 1 << 18;  // reading forward through the file
 constexpr size_t kPageBlock = 1 << 14;  // re-reading a page of indexed lines
-constexpr size_t kScanBatch = 1024;     // lines found in one pass
 constexpr char kCtrlZ = 0x1A;
 
 }  // namespace
@@ -52,21 +50,15 @@ bool LineReader::load(int64_t position, size_t size) {
   return true;
 }
 
-size_t LineReader::complete_lines(int64_t start, std::span<Span> lines) {
+size_t LineReader::complete_lines(int64_t start, std::span<LineEnd> lines) {
   const int64_t stop = std::min(at_ + int64_t(length_), end_of_text_);
-  LineEnd ends[kScanBatch];
   const ScanResult found = scan_lines(buffer_.data() + (start - at_), size_t(stop - start),
-                                      reaches_end_ || stop == end_of_text_, ends, std::min(lines.size(), kScanBatch));
-  int64_t at = start;
-  for (size_t i = 0; i < found.lines; ++i) {
-    lines[i] = {at, start + int64_t(ends[i].next), ends[i].blank};
-    at = lines[i].next;
-  }
-  if (found.ctrl_z) end_of_text_ = start + int64_t(found.text_end);
+                                      reaches_end_ || stop == end_of_text_, start, lines.data(), lines.size());
+  if (found.ctrl_z) end_of_text_ = found.text_end;
   return found.lines;
 }
 
-LineReader::Result LineReader::scan(int64_t start, std::span<Span> lines, size_t& count) {
+LineReader::Result LineReader::scan(int64_t start, std::span<LineEnd> lines, size_t& count) {
   count = 0;
   if (start >= end_of_text_) return Result::End;
   // What the buffer holds from `start`; if that is no whole line, the buffer loaded
@@ -89,7 +81,7 @@ LineReader::Result LineReader::scan(int64_t start, std::span<Span> lines, size_t
   int64_t next = 0;
   Result result = build(start, kScanBlock, text, next);
   if (result == Result::Line) {
-    lines[0] = {start, next, text.blank()};
+    lines[0] = {next, text.blank()};
     count = 1;
   }
   return result;

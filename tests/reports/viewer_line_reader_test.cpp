@@ -74,6 +74,26 @@ TEST(ScanLines, AgreesWithTheReferenceOnRandomReports) {
   }
 }
 
+// A batch ends exactly at its size, whatever the size, wherever the lines end.
+TEST(ScanLines, BatchesStopAtTheirSize) {
+  std::string bytes;
+  // Blocks of exactly eight lines, then lines of mixed lengths.
+  for (int i = 0; i < 300; ++i) bytes += std::string(size_t(i < 200 ? 7 : i % 13), 'x') + "\n";
+  for (size_t max = 1; max <= 40; ++max) {
+    std::vector<LineEnd> found(max + 1, LineEnd{-1, false});
+    size_t offset = 0, lines = 0;
+    for (;;) {
+      const ScanResult result = scan_lines(bytes.data() + offset, bytes.size() - offset, true, 0, found.data(), max);
+      ASSERT_LE(result.lines, max);
+      ASSERT_EQ(found[max].next, -1) << "written past the batch of " << max;
+      if (result.lines == 0) break;
+      lines += result.lines;
+      offset += size_t(found[result.lines - 1].next);
+    }
+    EXPECT_EQ(lines, 300u) << max;
+  }
+}
+
 TEST(ScanLines, ACtrlZEndsTheText) {
   struct Case {
     std::string bytes;
