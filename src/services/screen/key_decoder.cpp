@@ -1,5 +1,7 @@
 #include "services/screen/key_decoder.h"
 
+#include "services/cp437.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -157,17 +159,6 @@ int alt_key(int c) {
   return 0;
 }
 
-uint8_t cp437_from_unicode(char32_t u) {
-  static const auto table = [] {
-    std::array<std::pair<char32_t, uint8_t>, 128> t;
-    for (int c = 128; c < 256; ++c) t[c - 128] = {cp437_to_unicode(uint8_t(c)), uint8_t(c)};
-    std::sort(t.begin(), t.end());
-    return t;
-  }();
-  auto it = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, uint8_t>{u, 0});
-  return it != table.end() && it->first == u ? it->second : 0;
-}
-
 // A key as the reports name it: a Unicode code point, or one of the C0 codes.
 int unicode_key(long k) {
   switch (k) {
@@ -179,7 +170,7 @@ int unicode_key(long k) {
   }
   if (k >= 32 && k <= 126) return int(k);
   if (k >= 128 && k <= 0x10FFFF) {
-    const int c = cp437_from_unicode(char32_t(k));
+    const int c = cp437::from_unicode(char32_t(k));
     return key::printable(c) ? c : 0;
   }
   return 0;

@@ -1,0 +1,17 @@
+// The PC character set, code page 437, and Unicode. One table serves the screen
+// (what the terminal shows) and the data files (text stored as UTF-8).
+#pragma once
+
+#include <cstdint>
+
+namespace kel::cp437 {
+
+// The code point of a byte. Control bytes give the glyphs the PC shows for them;
+// 0x00 gives the visible "symbol for null", so that every byte has a code point of
+// its own and text survives a round trip.
+char32_t to_unicode(uint8_t byte);
+// The byte of a code point; -1 when the code page has none. Code points below 0x80
+// are their own bytes.
+int from_unicode(char32_t code_point);
+
+}  // namespace kel::cp437
