@@ -19,7 +19,7 @@ constexpr size_t kBlock = 64;
 
 // Bit i of each mask stands for byte i of a block of 64.
 struct Masks {
-  uint64_t lf, ctrl_z, cr, space;
+  uint64_t stop, cr, space;  // stop: an LF or a Ctrl-Z
 };
 
 // The masks of `blocks` whole blocks: one pass over the bytes, in the widest
@@ -28,11 +28,10 @@ using MaskPass = void (*)(const char* bytes, size_t blocks, Masks* masks);
 
 void mask_pass_portable(const char* bytes, size_t blocks, Masks* masks) {
   for (size_t b = 0; b < blocks; ++b) {
-    Masks m{0, 0, 0, 0};
+    Masks m{0, 0, 0};
     for (size_t i = 0; i < kBlock; ++i) {
       const char c = bytes[b * kBlock + i];
-      m.lf |= uint64_t(c == '\n') << i;
-      m.ctrl_z |= uint64_t(c == kCtrlZ) << i;
+      m.stop |= uint64_t(c == '\n' || c == kCtrlZ) << i;
       m.cr |= uint64_t(c == '\r') << i;
       m.space |= uint64_t(c == ' ') << i;
     }
@@ -45,12 +44,12 @@ void mask_pass_sse2(const char* bytes, size_t blocks, Masks* masks) {
   const __m128i lf = _mm_set1_epi8('\n'), ctrl_z = _mm_set1_epi8(kCtrlZ);
   const __m128i cr = _mm_set1_epi8('\r'), space = _mm_set1_epi8(' ');
   for (size_t b = 0; b < blocks; ++b) {
-    Masks m{0, 0, 0, 0};
+    Masks m{0, 0, 0};
     for (int part = 0; part < 4; ++part) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + b * kBlock + 16 * part));
       const int shift = 16 * part;
-      m.lf |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << shift;
-      m.ctrl_z |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ctrl_z)))) << shift;
+      const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, ctrl_z));
+      m.stop |= uint64_t(uint32_t(_mm_movemask_epi8(stop))) << shift;
       m.cr |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << shift;
       m.space |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)))) << shift;
     }
@@ -62,12 +61,12 @@ void mask_pass_sse2(const char* bytes, size_t blocks, Masks* masks) {
   const __m256i lf = _mm256_set1_epi8('\n'), ctrl_z = _mm256_set1_epi8(kCtrlZ);
   const __m256i cr = _mm256_set1_epi8('\r'), space = _mm256_set1_epi8(' ');
   for (size_t b = 0; b < blocks; ++b) {
-    Masks m{0, 0, 0, 0};
+    Masks m{0, 0, 0};
     for (int part = 0; part < 2; ++part) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + b * kBlock + 32 * part));
       const int shift = 32 * part;
-      m.lf |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)))) << shift;
-      m.ctrl_z |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, ctrl_z)))) << shift;
+      const __m256i stop = _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, ctrl_z));
+      m.stop |= uint64_t(uint32_t(_mm256_movemask_epi8(stop))) << shift;
       m.cr |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)))) << shift;
       m.space |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, space)))) << shift;
     }
@@ -136,7 +135,7 @@ ScanResult scan_lines(const char* bytes, size_t size, bool at_end, int64_t origi
     }
     const Masks& m = masks[index];
     const uint64_t valid = count == kBlock ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
-    const uint64_t stops = (m.lf | m.ctrl_z) & valid;
+    const uint64_t stops = m.stop & valid;
     const uint64_t runs = ~stops;
     const uint64_t non_blanks = ~(m.space | m.cr | stops) & valid;
     const uint64_t segment_starts = ((m.cr << 1) | cr_before) & ~m.cr & runs & valid;
@@ -147,10 +146,11 @@ ScanResult scan_lines(const char* bytes, size_t size, bool at_end, int64_t origi
     const uint64_t non_blank_stops = sum & stops;
     // From each line's first non-blank byte to its end.
     const uint64_t after_non_blank = (~sum & runs) | non_blanks;
-    const uint64_t first_non_blanks = non_blanks & ~((after_non_blank << 1) | non_blank_before);
-    const uint64_t overprints = segment_starts & after_non_blank & ~first_non_blanks;
-    uint64_t overprint_carry = 0;
-    const uint64_t overprint_stops = add_with_carry(runs, overprints, overprint_before, overprint_carry) & stops;
+    // Segments that start after a non-blank byte of their line.
+    const uint64_t overprints = segment_starts & ((after_non_blank << 1) | non_blank_before);
+    uint64_t overprint_stops = 0, overprint_carry = 0;
+    if (overprints | overprint_before)
+      overprint_stops = add_with_carry(runs, overprints, overprint_before, overprint_carry) & stops;
     non_blank_before = carry;
     overprint_before = overprint_carry;
 
@@ -159,7 +159,7 @@ ScanResult scan_lines(const char* bytes, size_t size, bool at_end, int64_t origi
       const size_t end = base + size_t(at);
       const bool non_blank = (non_blank_stops >> at) & 1;
       const bool overprint = (overprint_stops >> at) & 1;
-      if ((m.ctrl_z >> at) & 1) {
+      if (bytes[end] == kCtrlZ) {
         if (end > start) finish(end, end, non_blank, overprint);
         result.ctrl_z = true;
         result.text_end = origin + int64_t(end);
