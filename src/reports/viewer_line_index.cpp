@@ -77,24 +77,29 @@ bool LineIndex::index_to(int64_t n, int64_t& start) {
       next_position_ = position + 1;
       return false;
     }
-    // Without branches on the lines' blankness, which follows the report's bytes.
+    // Without branches on the lines' blankness, which follows the report's bytes,
+    // and with the state in locals, which stay in registers.
     size_t indexed = 0;
     int run = blank_run_;
+    int64_t next_step = next_step_;
+    int64_t last_start = start;
     for (size_t i = 0; i < count; ++i) {
       const int64_t line_start = position;
       position = lines[i].next;
-      const bool blank = lines[i].blank;
-      const bool skipped = blank && run == 2;
-      run = blank ? run + !skipped : 0;
-      while (line_start >= next_step_) {
+      const int blank = lines[i].blank;
+      const int skipped = blank & (run == 2);
+      run = blank * (run + 1 - skipped);
+      while (line_start >= next_step) [[unlikely]] {
         first_line_above_.push_back(lines_indexed_ + int64_t(indexed) + 1);
-        next_step_ += kPositionStep;
+        next_step += kPositionStep;
       }
       records[indexed].position = uint32_t(line_start + 1);
-      indexed += !skipped;
-      start = skipped ? start : line_start;
+      indexed += size_t(1 - skipped);
+      last_start = skipped ? last_start : line_start;
     }
     blank_run_ = run;
+    next_step_ = next_step;
+    start = last_start;
     file_.add(records, indexed);
     check("VIEW_/620");
     lines_indexed_ += int64_t(indexed);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "services/records/error_state.h"
 
@@ -49,14 +51,21 @@ TEST_F(ScratchRecordFileTest, CreateNeverReplacesAFile) {
 }
 
 TEST_F(ScratchRecordFileTest, RecordsReadBackInMemoryOnFileAndAcrossBlocks) {
-  // More records than one write block holds, so some are on the file and some not.
+  // More records than one write block holds, so some are on the file and some not;
+  // half added one by one, half in runs that straddle the write blocks.
   constexpr int64_t kRecords = 300000;
   ScratchRecordFile file(sizeof value_, &value_);
   file.create("$T654321.TMP");
   ASSERT_EQ(errorcode(), 0);
-  for (int64_t n = 1; n <= kRecords; ++n) {
+  for (int64_t n = 1; n <= kRecords / 2; ++n) {
     value_ = n * 7;
     file.add();
+    ASSERT_EQ(errorcode(), 0);
+  }
+  std::vector<int64_t> run(999);
+  for (int64_t n = kRecords / 2 + 1; n <= kRecords; n += int64_t(run.size())) {
+    for (size_t i = 0; i < run.size(); ++i) run[i] = (n + int64_t(i)) * 7;
+    file.add(run.data(), size_t(std::min<int64_t>(int64_t(run.size()), kRecords - n + 1)));
     ASSERT_EQ(errorcode(), 0);
   }
   EXPECT_EQ(file.records(), kRecords);
