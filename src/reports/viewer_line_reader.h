@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/viewer_line_scan.h"
 #include "services/fixed_string.h"
 #include "services/records/raw_file.h"
 
@@ -37,16 +38,11 @@ class LineReader {
 
   enum class Result { Line, End, Error };  // Error: the error state tells which
 
-  struct Span {
-    int64_t start;  // byte position (0-based) of the line's first byte
-    int64_t next;   // where the next line starts
-    bool blank;
-  };
   // The lines from byte position `start` (0-based) on, when reading forward through
-  // the file: their extents and whether they are blank, without building their
+  // the file: where each ends and whether it is blank, without building their
   // text; as many as the buffer holds, at most lines.size(), at least one unless
   // the result is End (`start` at the end of the file or of the text).
-  Result scan(int64_t start, std::span<Span> lines, size_t& count);
+  Result scan(int64_t start, std::span<LineEnd> lines, size_t& count);
   // The text of the line that starts at `start`; a position at the end gives a
   // blank line.
   Result read(int64_t start, LineText& text);
@@ -57,7 +53,7 @@ class LineReader {
   bool load(int64_t position, size_t size);
   bool holds(int64_t position) const { return position >= at_ && position < at_ + int64_t(length_); }
   // The complete lines from `start` that the buffer holds. REQUIRES: holds(start).
-  size_t complete_lines(int64_t start, std::span<Span> lines);
+  size_t complete_lines(int64_t start, std::span<LineEnd> lines);
   // Builds the text of the line at `start` byte by byte, loading `window` bytes at
   // a time when it runs beyond the buffer.
   Result build(int64_t start, size_t window, LineText& text, int64_t& next);

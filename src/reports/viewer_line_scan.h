@@ -6,25 +6,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kel::reports::viewer {
 
 struct LineEnd {
-  size_t next;  // offset where the next line starts: after the LF, or at a Ctrl-Z or the end
+  int64_t next;  // where the next line starts: after the LF, or at a Ctrl-Z or the end
   bool blank;
 };
 
 struct ScanResult {
-  size_t lines;     // complete lines found
-  bool ctrl_z;      // a Ctrl-Z was found: the text ends there
-  size_t text_end;  // its offset, when found
+  size_t lines;      // complete lines found
+  bool ctrl_z;       // a Ctrl-Z was found: the text ends there
+  int64_t text_end;  // its position, when found
 };
 
-// Complete lines from the start of `bytes`, at most `max` of them, into `lines`.
+// Complete lines from the start of `bytes`, which lie at file position `origin`,
+// at most `max` of them, into `lines` (positions are file positions).
 // A Ctrl-Z ends the text as the end of the file does: it ends the line before it
 // (no line when it follows an LF) and the scan. A line that runs to `size`
 // without an LF or a Ctrl-Z counts only when `at_end` says that the file ends
 // there.
-ScanResult scan_lines(const char* bytes, size_t size, bool at_end, LineEnd* lines, size_t max);
+ScanResult scan_lines(const char* bytes, size_t size, bool at_end, int64_t origin, LineEnd* lines, size_t max);
 
 }  // namespace kel::reports::viewer
