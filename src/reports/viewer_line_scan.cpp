@@ -26,19 +26,6 @@ struct Masks {
 // vectors the processor has.
 using MaskPass = void (*)(const char* bytes, size_t blocks, Masks* masks);
 
-void mask_pass_portable(const char* bytes, size_t blocks, Masks* masks) {
-  for (size_t b = 0; b < blocks; ++b) {
-    Masks m{0, 0, 0};
-    for (size_t i = 0; i < kBlock; ++i) {
-      const char c = bytes[b * kBlock + i];
-      m.stop |= uint64_t(c == '\n' || c == kCtrlZ) << i;
-      m.cr |= uint64_t(c == '\r') << i;
-      m.space |= uint64_t(c == ' ') << i;
-    }
-    masks[b] = m;
-  }
-}
-
 #if defined(__x86_64__)
 void mask_pass_sse2(const char* bytes, size_t blocks, Masks* masks) {
   const __m128i lf = _mm_set1_epi8('\n'), ctrl_z = _mm_set1_epi8(kCtrlZ);
@@ -73,10 +60,24 @@ void mask_pass_sse2(const char* bytes, size_t blocks, Masks* masks) {
     masks[b] = m;
   }
 }
+#else
+void mask_pass_portable(const char* bytes, size_t blocks, Masks* masks) {
+  for (size_t b = 0; b < blocks; ++b) {
+    Masks m{0, 0, 0};
+    for (size_t i = 0; i < kBlock; ++i) {
+      const char c = bytes[b * kBlock + i];
+      m.stop |= uint64_t(c == '\n' || c == kCtrlZ) << i;
+      m.cr |= uint64_t(c == '\r') << i;
+      m.space |= uint64_t(c == ' ') << i;
+    }
+    masks[b] = m;
+  }
+}
 #endif
 
 MaskPass best_mask_pass() {
 #if defined(__x86_64__)
+  __builtin_cpu_init();  // this runs among the static initialisers
   return __builtin_cpu_supports("avx2") ? mask_pass_avx2 : mask_pass_sse2;
 #else
   return mask_pass_portable;
@@ -87,6 +88,7 @@ const MaskPass mask_pass = best_mask_pass();
 
 // Blocks whose masks are made in one pass: their masks stay in the first-level cache.
 constexpr size_t kPassBlocks = 64;
+
 // a + b + carry_in, and the carry out of bit 63.
 uint64_t add_with_carry(uint64_t a, uint64_t b, uint64_t carry_in, uint64_t& carry_out) {
   uint64_t sum = 0;
