@@ -27,7 +27,8 @@ using viewer::LineText;
 
 // Fetching it reads and indexes the whole report.
 constexpr int64_t kBeyondAnyLine = std::numeric_limits<int64_t>::max();
-// The last `left` that still shows columns of a 255-column line.
+// Right moves while left is below this, so left stops at 181, which shows columns
+// 181 to 255 of the widest line.
 constexpr int kLastLeft = 180;
 
 constexpr std::string_view kStartOfReport = "*** Start of Report ***";
