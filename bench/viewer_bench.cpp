@@ -36,14 +36,26 @@ const std::string& report() {
   return path;
 }
 
-// The index file is made in the current directory: a fresh one for the run.
-void enter_work_dir() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  char pattern[] = "/tmp/kel_viewer_bench_XXXXXX";
-  if (mkdtemp(pattern)) std::filesystem::current_path(pattern);
-}
+// The index file is made in the current directory: a fresh one for the run,
+// removed at its end.
+class WorkDir {
+ public:
+  WorkDir() {
+    char pattern[] = "/tmp/kel_viewer_bench_XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+  ~WorkDir() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+void enter_work_dir() { static WorkDir dir; }
 
 // The headless terminal that notes when the viewer waits for each key: the time
 // between two waits is what the key before cost.
