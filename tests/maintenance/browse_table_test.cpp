@@ -249,7 +249,7 @@ TEST_F(BrowseTableTest, AddChangeAndDeleteRefillThePage) {
       {"an added record among the last shows on the last page", 200,
        typed({Ins, "Late one"sv, Enter, "p1995"sv, CtrlEnter}), {"P1995"}, {}, 188, 12, "Late one"},
       {"a changed record starts the page", 200, typed({Down, CtrlEnter, "X"sv, CtrlEnter}), {}, {}, 1, 1,
-       "XName of P002"},
+       "Name of P002X"},
       {"a deletion keeps the bar row", 200, typed({Down, Down, Del, 'Y', Enter}), {}, {"P003"}, 0, 3,
        "Name of P004"},
       {"deleting the last of a few moves the bar up", 3, typed({End, Del, 'Y', Enter}), {}, {"P003"}, 0, 2,

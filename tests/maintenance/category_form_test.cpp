@@ -71,7 +71,7 @@ TEST_F(CategoryFormTest, ModesEndWithTheFileAndActionCodeAsTheUserLeftThem) {
   std::map<std::string, std::string> with_games = kStart;
   with_games["GA"] = "Games";
   std::map<std::string, std::string> renamed = kStart;
-  renamed["AB"] = "XAccounting";
+  renamed["AB"] = "AccountingX";
   std::map<std::string, std::string> recoded{{"AC", "Accounting"}, {"WP", "Word Processing"}};
   const std::map<std::string, std::string> without_ab{{"WP", "Word Processing"}};
 
@@ -80,7 +80,7 @@ TEST_F(CategoryFormTest, ModesEndWithTheFileAndActionCodeAsTheUserLeftThem) {
        with_games},
       {"add left with Esc from the first entry", 1, "", typed("Games", {key::Esc}), 1, kStart},
       {"change only the description", 2, "AB", {'X', key::Enter, key::Enter, key::Enter}, 0, renamed},
-      {"change the code to a free one", 2, "AB", {key::Enter, key::Right, key::Del, 'C', key::Enter, key::Enter}, 0,
+      {"change the code to a free one", 2, "AB", {key::Enter, key::Backspace, 'C', key::Enter, key::Enter}, 0,
        recoded},
       {"Esc in a change after editing writes nothing", 2, "AB", {'X', key::Esc}, 2, kStart},
       {"delete after Yes", 3, "AB", {'Y', key::Enter}, 0, without_ab},
@@ -108,7 +108,7 @@ TEST_F(CategoryFormTest, ACodeTakenInAnotherCaseIsRefusedWhenTheCodeIsLeft) {
   type("Business");
   press({key::Enter, 'a', 'b', key::Enter});
   // Corrected in place: the cursor stayed on the code.
-  press({key::Del, key::Del, 'b', 'u', key::Enter, key::Enter});
+  press({key::Backspace, key::Backspace, 'b', 'u', key::Enter, key::Enter});
   open_form(1);
 
   ASSERT_TRUE(returned_);
@@ -124,7 +124,7 @@ TEST_F(CategoryFormTest, ACodeTakenInAnotherCaseIsRefusedWhenTheCodeIsLeft) {
 }
 
 TEST_F(CategoryFormTest, ChangingTheCodeToAnExistingOneIsRefused) {
-  press({key::Enter, key::Del, key::Del, 'w', 'p', key::Enter});
+  press({key::Enter, key::Backspace, key::Backspace, 'w', 'p', key::Enter});
   open_form(2, "AB");
   EXPECT_FALSE(returned_);
   EXPECT_EQ(keys().beeps(), 1);

@@ -82,7 +82,7 @@ TEST_F(SelectionScreenTest, EachStateIsLeftTheWayTheUserExpects) {
   two_added["GA"] = "Games";
   two_added["MU"] = "Music";
   std::map<std::string, std::string> changed = kStart;
-  changed["CD"] = "XCommunications";
+  changed["CD"] = "CommunicationsX";
   std::map<std::string, std::string> deleted = kStart;
   deleted.erase("CD");
 
@@ -100,7 +100,7 @@ TEST_F(SelectionScreenTest, EachStateIsLeftTheWayTheUserExpects) {
       {"Ctrl-Esc in the add form opens a new empty form", keys_of({'A', "Gam"sv, CtrlEsc}), Where::Form, "Add", "",
        kStart},
       {"the table reopens at the record just changed", keys_of({'C', Down, Enter, 'X', CtrlEnter}), Where::Table,
-       "Change", "XCommunications", changed},
+       "Change", "CommunicationsX", changed},
       {"Esc in the change form reopens the table", keys_of({'C', Down, Enter, Esc}), Where::Table, "Change",
        "Communications", kStart},
       {"after a deletion the table reopens at the record that followed", keys_of({'D', Down, Enter, 'Y', Enter}),

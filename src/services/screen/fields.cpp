@@ -238,7 +238,10 @@ bool Screen::Impl::complete_automatically(int n) {
 Leave Screen::Impl::edit_entry(int n) {
   FieldDef& d = fd(n);
   FieldState& s = st(n);
+  // The cursor starts just after the text, where users of today expect it: typing
+  // adds, Backspace takes the last character back.
   EditBuffer b{editable(d, s.text), 0, true, d.upper};
+  b.pos = int(rtrim(b.text).size());
   int offset = 0;
   for (;;) {
     draw_entry(n, b, offset);

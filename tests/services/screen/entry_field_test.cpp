@@ -63,15 +63,15 @@ struct EditCase {
 };
 
 const EditCase kEditCases[] = {
-    {"typing inserts at the cursor, which starts at the left", "abc", false, {'X'}, "Xabc ", 0},
+    {"typing inserts at the cursor, which starts after the text", "abc", false, {'X'}, "abcX ", 0},
     {"End goes past the last character", "abc", false, {key::End, 'd'}, "abcd ", 0},
-    {"Ins turns to overwriting", "abc", false, {key::Ins, 'X', 'Y'}, "XYc  ", 0},
-    {"Ins twice inserts again", "abc", false, {key::Ins, key::Ins, 'X'}, "Xabc ", 0},
+    {"Ins turns to overwriting", "abc", false, {key::Home, key::Ins, 'X', 'Y'}, "XYc  ", 0},
+    {"Ins twice inserts again", "abc", false, {key::Home, key::Ins, key::Ins, 'X'}, "Xabc ", 0},
     {"Home goes back to the start", "abc", false, {key::End, key::Home, 'Z'}, "Zabc ", 0},
-    {"Backspace removes the character before the cursor", "abc", false, {key::End, key::Backspace}, "ab   ", 0},
-    {"Backspace at the start beeps", "abc", false, {key::Backspace}, "abc  ", 1},
-    {"Del removes the character under the cursor", "abc", false, {key::Right, key::Del}, "ac   ", 0},
-    {"Left and Right move over the text", "abc", false, {key::Right, key::Right, key::Left, 'X'}, "aXbc ", 0},
+    {"Backspace removes the character before the cursor", "abc", false, {key::Backspace}, "ab   ", 0},
+    {"Backspace at the start beeps", "abc", false, {key::Home, key::Backspace}, "abc  ", 1},
+    {"Del removes the character under the cursor", "abc", false, {key::Home, key::Right, key::Del}, "ac   ", 0},
+    {"Left and Right move over the text", "abc", false, {key::Home, key::Right, key::Right, key::Left, 'X'}, "aXbc ", 0},
     {"a full field refuses another character", "abcde", false, {'X'}, "abcde", 1},
     {"overwriting the last character of a full field", "abcde", false, {key::Ins, key::End, key::Left, 'X'}, "abcdX", 0},
     {"past the end nothing more goes in", "abcd", false, {key::End, 'e', 'f'}, "abcde", 1},
@@ -188,7 +188,7 @@ TEST_F(EntryFieldTest, UpdateAfterAnAlertedKeyStoresWhatTheScreenShows) {
   Str<5> first("old"), second;
   Screen s(screen_of({entry(var(first), 2), entry(var(second), 3)}));
   alert(key::CtrlEnter);
-  type({key::Ins, 'n', 'e', 'w', ' ', key::CtrlEnter});
+  type({key::Home, key::Ins, 'n', 'e', 'w', ' ', key::CtrlEnter});
   ASSERT_TRUE(accept(s));
   EXPECT_EQ(s.field(), 1);
   EXPECT_EQ(s.selected(), 1);
