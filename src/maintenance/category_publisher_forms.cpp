@@ -37,7 +37,7 @@ FormSpec plain_form(const PlainForm& form) {
   FormSpec spec{};
   spec.file = form.file;
   spec.screen = screen::ScreenDef{3, 3, 20, 76, kFormColour, true, {}, {}};
-  add_title(spec.screen, 1, 4, form.title, 42);
+  add_title(spec.screen, 1, 4, form.title);
   for (const Text& label : form.labels) spec.screen.items.push_back(label);
 
   std::vector<screen::FieldDef>& fields = spec.screen.fields;

@@ -41,10 +41,11 @@ screen::FieldDef pause_field(int row, int col, std::string_view prompt, int prom
   return f;
 }
 
-void add_title(screen::ScreenDef& def, int row, int col, std::string_view title, int line_end_col) {
+void add_title(screen::ScreenDef& def, int row, int col, std::string_view title) {
+  // The form's top row lies on the selection screen's frame: a line across the whole
+  // row keeps that frame whole under the form's own title.
+  def.items.push_back(screen::Line{row, 1, def.cols});
   def.items.push_back(screen::Text{row, col, std::string(title), kTitleColour});
-  const int line_col = col + int(title.size()) + 1;
-  def.items.push_back(screen::Line{row, line_col, line_end_col - line_col + 1});
 }
 
 }  // namespace kel::maintenance

@@ -21,8 +21,7 @@ screen::FieldDef entry_field(int row, int col, screen::TextVar var, EntryOptions
 // A pause: shows `prompt` and waits for one key.
 screen::FieldDef pause_field(int row, int col, std::string_view prompt, int prompt_attr);
 
-// A form's title on the top border of the box it covers, followed after one blank
-// by a horizontal line up to `line_end_col`.
-void add_title(screen::ScreenDef& def, int row, int col, std::string_view title, int line_end_col);
+// A form's title on the top border of the box it covers, on a line across the row.
+void add_title(screen::ScreenDef& def, int row, int col, std::string_view title);
 
 }  // namespace kel::maintenance

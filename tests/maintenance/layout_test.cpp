@@ -64,7 +64,8 @@ TEST_F(LayoutTest, FormsInAnInquiry) {
   };
   const Case kCases[] = {
       {"SWCATE", SWCATE, [] { read_category("AB"); },
-       {{3, 6, "Software Category Codes", kTitle}, {3, 30, std::string(15, '\xC4') + " ", kLabel},
+       {{3, 3, "\xC4\xC4\xC4", kLabel}, {3, 6, "Software Category Codes", kTitle},
+        {3, 29, std::string(50, '\xC4'), kLabel},
         {4, 47, "     Press <Enter> to Continue", kMessage},
         {6, 6, "Category", kLabel}, {6, 17, "Accounting", kValue}, {7, 6, "Code", kLabel}, {7, 17, "AB", kValue}}},
       {"SWPUBE", SWPUBE,
@@ -72,7 +73,8 @@ TEST_F(LayoutTest, FormsInAnInquiry) {
          data::PUB.NICKNAME = "ACME";
          data::pub_file().get(data::PUB_KEY::BY_NICKNAME);
        },
-       {{3, 6, "Publisher Information", kTitle}, {3, 28, std::string(17, '\xC4') + " ", kLabel},
+       {{3, 3, "\xC4\xC4\xC4", kLabel}, {3, 6, "Publisher Information", kTitle},
+        {3, 27, std::string(52, '\xC4'), kLabel},
         {4, 47, "     Press <Enter> to Continue", kMessage},
         {6, 6, "Publisher", kLabel}, {6, 17, "Acme Software", kValue},
         {7, 6, "Nickname", kLabel}, {7, 17, "ACME", kValue},
