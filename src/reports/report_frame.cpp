@@ -11,7 +11,7 @@
 #include "reports/destination.h"
 #include "reports/lookups.h"
 #include "reports/notice.h"
-#include "reports/os_error.h"
+#include "services/records/posix_error.h"
 #include "reports/printer.h"
 #include "reports/report_output.h"
 #include "reports/viewer.h"
@@ -188,7 +188,7 @@ void Run::view_and_remove() {
   if (std::remove(kScreenFile) == 0) {
     records::clear_error();
   } else {
-    records::set_error(dos_error_code(errno));
+    records::set_error(records::dos_error(errno));
   }
   shell::CHKERR();
 }

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "reports/os_error.h"
+#include "services/records/posix_error.h"
 #include "reports/printer.h"
 #include "services/records/error_state.h"
 
@@ -29,7 +29,7 @@ void ReportOutput::open() {
     records::clear_error();
   } else {
     failure_ = errno ? errno : ENOENT;
-    records::set_error(dos_error_code(failure_));
+    records::set_error(records::dos_error(failure_));
   }
   open_ = true;
   set_line(1);
@@ -95,7 +95,7 @@ void ReportOutput::write(const std::string& bytes) {
   if (!out_) return;
   if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size() && failure_ == 0) {
     failure_ = errno;
-    records::set_error(dos_error_code(failure_));
+    records::set_error(records::dos_error(failure_));
   }
 }
 

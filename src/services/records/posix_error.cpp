@@ -16,7 +16,8 @@ int dos_error(int errno_value) {
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return kAccessDenied;
+    case EISDIR:
+    case ETXTBSY: return kAccessDenied;
     case EBADF: return 6;  // INVALID HANDLE
     case ENOMEM: return 8;  // INSUFFICIENT MEMORY
     case EINVAL: return 13;  // INVALID DATA

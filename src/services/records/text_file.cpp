@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "services/records/error_state.h"
+#include "services/records/posix_error.h"
 
 namespace kel::records {
 
@@ -18,7 +19,7 @@ TextFile::~TextFile() {
 void TextFile::open() {
   if (file_) return set_error(kFileAlreadyOpen);
   file_ = std::fopen(path_.c_str(), "r+b");
-  if (!file_) return set_error(errno == ENOENT ? kFileNotFound : kAccessDenied);
+  if (!file_) return set_posix_error(errno);
   pointer_ = bytes_ = 0;
   line_.clear();
   clear_error();
@@ -27,7 +28,7 @@ void TextFile::open() {
 void TextFile::create() {
   if (file_) std::fclose(file_);
   file_ = std::fopen(path_.c_str(), "w+b");
-  if (!file_) return set_error(kAccessDenied);
+  if (!file_) return set_posix_error(errno);
   pointer_ = bytes_ = 0;
   line_.clear();
   clear_error();
@@ -41,8 +42,9 @@ void TextFile::add(std::string_view line) {
   long read_at = std::ftell(file_);
   bool ok = std::fseek(file_, 0, SEEK_END) == 0 && std::fwrite(line.data(), 1, n, file_) == n &&
             std::fwrite("\r\n", 1, 2, file_) == 2 && std::fflush(file_) == 0 && ::fsync(fileno(file_)) == 0;
+  const int failure = ok ? 0 : errno;
   if (read_at >= 0) std::fseek(file_, read_at, SEEK_SET);
-  set_error(ok ? kOk : kAccessDenied);
+  set_posix_error(failure);
 }
 
 void TextFile::next() {
