@@ -64,7 +64,7 @@ TEST(MaintenanceInTerminal, PublishersAddedChangedAndDeletedAreThereInTheNextRun
   ASSERT_TRUE(s.wait_for("Record will be Changed"));
   s.type("X");
   for (int i = 0; i < 12; ++i) s.keys({"Enter"});
-  ASSERT_TRUE(s.wait_for_at(kDescriptionRow, kDescriptionCol, "XCore Systems"));  // the table again
+  ASSERT_TRUE(s.wait_for_at(kDescriptionRow, kDescriptionCol, "Core SystemsX"));  // the table again
   s.keys({"Escape"});
 
   s.type("D");
@@ -75,7 +75,7 @@ TEST(MaintenanceInTerminal, PublishersAddedChangedAndDeletedAreThereInTheNextRun
   ASSERT_TRUE(s.wait_for("Delete This Record?"));
   s.type("Y");
   s.keys({"Enter"});
-  ASSERT_TRUE(s.wait_for_at(kDescriptionRow, kDescriptionCol, "XCore Systems"));  // the one that followed
+  ASSERT_TRUE(s.wait_for_at(kDescriptionRow, kDescriptionCol, "Core SystemsX"));  // the one that followed
   EXPECT_EQ(key_row(s, 2), "CORE    ");
   s.keys({"Escape", "Escape", "Escape"});
   ASSERT_TRUE(s.wait_for("Exit Program?"));
@@ -90,7 +90,7 @@ TEST(MaintenanceInTerminal, PublishersAddedChangedAndDeletedAreThereInTheNextRun
   EXPECT_EQ(key_row(s, 2), "CORE    ");
   EXPECT_EQ(key_row(s, 3), "        ");
   s.keys({"Down"});
-  EXPECT_TRUE(s.wait_for_at(kDescriptionRow, kDescriptionCol, "XCore Systems"));
+  EXPECT_TRUE(s.wait_for_at(kDescriptionRow, kDescriptionCol, "Core SystemsX"));
   s.keys({"Escape", "Escape", "Escape"});
   ASSERT_TRUE(s.wait_for("Exit Program?"));
   s.keys({"Right", "Enter"});
