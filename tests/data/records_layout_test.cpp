@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "data/records.h"
+
+#include "support/scratch_dir.h"
 #include "services/records/error_state.h"
 
 namespace kel::data {
@@ -108,18 +110,8 @@ TEST(RecordImages, StructMembersSitAtTheLayoutOffsets) {
 
 class DataFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "keldataXXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    close_all_files();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path old_, dir_;
+  void TearDown() override { close_all_files(); }
+  kel::test_support::ScratchDir dir_;
 };
 
 TEST_F(DataFiles, EachFileKeepsARecordUnderItsDosName) {

@@ -23,6 +23,7 @@
 #include "services/records/error_state.h"
 #include "services/screen/grid.h"
 #include "services/screen/terminal.h"
+#include "support/scratch_dir.h"
 
 namespace kel::maintenance::testing {
 
@@ -43,11 +44,7 @@ class RecordingTerminal : public screen::HeadlessTerminal {
 class MaintenanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kel_maint_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    dir_.emplace();
     data::close_all_files();
     data::reset_globals();
     auto terminal = std::make_unique<RecordingTerminal>();
@@ -64,8 +61,7 @@ class MaintenanceTest : public ::testing::Test {
   void TearDown() override {
     data::close_all_files();
     data::reset_globals();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
+    dir_.reset();
   }
 
   // A fresh start within one test: for the cases of a table.
@@ -124,7 +120,7 @@ class MaintenanceTest : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path dir_, previous_;
+  std::optional<kel::test_support::ScratchDir> dir_;
   RecordingTerminal* terminal_ = nullptr;
 };
 

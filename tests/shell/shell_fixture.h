@@ -22,6 +22,7 @@
 #include "services/program.h"
 #include "services/screen/grid.h"
 #include "services/screen/terminal.h"
+#include "support/scratch_dir.h"
 
 namespace kel::shell::testing {
 
@@ -40,11 +41,7 @@ class RecordingTerminal : public screen::HeadlessTerminal {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kel_shell_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    dir_.emplace();
     data::close_all_files();
     data::reset_globals();
     auto terminal = std::make_unique<RecordingTerminal>();
@@ -56,8 +53,7 @@ class ShellTest : public ::testing::Test {
     data::close_all_files();
     data::reset_globals();
     fix_clock(std::nullopt);
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
+    dir_.reset();
   }
 
   screen::HeadlessTerminal& keys() { return *terminal_; }
@@ -95,7 +91,7 @@ class ShellTest : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path dir_, previous_;
+  std::optional<kel::test_support::ScratchDir> dir_;
   RecordingTerminal* terminal_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "services/fixed_string.h"
+#include "support/scratch_dir.h"
 #include "services/records/error_state.h"
 #include "services/records/indexed_file.h"
 
@@ -47,25 +48,8 @@ inline const Layout& item_layout() {
 }
 
 // The working directory of a test: a fresh temporary directory, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    old_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelrecXXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~TempDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::filesystem::path old_;
-  std::string path_;
-};
+// A fresh current directory for one test.
+using TempDir = kel::test_support::ScratchDir;
 
 // Runs SQL on a file through a connection of its own, as another program would.
 inline std::string sql(const std::string& path, const std::string& statement) {

@@ -2,6 +2,8 @@
 // (still in memory, in the file, across its blocks) and the file's deletion.
 #include "services/records/scratch_record_file.h"
 
+#include "support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,22 +22,10 @@ namespace {
 
 class ScratchRecordFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kel_scratch_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
-
   int64_t value_ = 0;
 
  private:
-  std::filesystem::path dir_, previous_;
+  kel::test_support::ScratchDir dir_;
 };
 
 TEST_F(ScratchRecordFileTest, CreateNeverReplacesAFile) {
