@@ -47,7 +47,7 @@ int bar_row(const screen::Grid& g) {
 }
 
 std::string nickname(int i) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "P%03d", i);
   return text;
 }
@@ -323,7 +323,9 @@ TEST_F(BrowseTableTest, AnEmptyFileOpensTheAddFormAtOnce) {
     open_table();
     EXPECT_EQ(returned_, c.returned);
     EXPECT_EQ(ACTION_CODE, 4);
-    if (!c.returned) EXPECT_EQ(visible_keys(last_screen()), c.shown);
+    if (!c.returned) {
+      EXPECT_EQ(visible_keys(last_screen()), c.shown);
+    }
   }
 }
 

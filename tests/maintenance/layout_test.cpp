@@ -23,7 +23,9 @@ void expect_cells(const screen::Grid& g, const std::vector<Cells>& cells) {
   for (const Cells& c : cells) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(g.text(c.row, c.col, int(c.text.size())), c.text) << "row " << c.row << " col " << c.col;
-    if (c.attr >= 0) EXPECT_EQ(int(g.at(c.row, c.col).attr), c.attr) << "row " << c.row << " col " << c.col;
+    if (c.attr >= 0) {
+      EXPECT_EQ(int(g.at(c.row, c.col).attr), c.attr) << "row " << c.row << " col " << c.col;
+    }
   }
 }
 

@@ -127,9 +127,15 @@ TEST_F(SelectionScreenTest, EachStateIsLeftTheWayTheUserExpects) {
     ASSERT_FALSE(returned);
     const screen::Grid& g = last_screen();
     EXPECT_EQ(where(g), c.where);
-    if (c.where != Where::Form) EXPECT_EQ(mode_shown(g), c.mode);
-    if (c.where == Where::Form) EXPECT_EQ(description_entry(g), c.on_top);
-    if (c.where == Where::Table) EXPECT_EQ(highlighted(g), c.on_top);
+    if (c.where != Where::Form) {
+      EXPECT_EQ(mode_shown(g), c.mode);
+    }
+    if (c.where == Where::Form) {
+      EXPECT_EQ(description_entry(g), c.on_top);
+    }
+    if (c.where == Where::Table) {
+      EXPECT_EQ(highlighted(g), c.on_top);
+    }
   }
 }
 
