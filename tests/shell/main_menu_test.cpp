@@ -255,6 +255,21 @@ TEST_F(MainMenuTest, LeavingAnEntryReturnsToTheMenu) {
   }
 }
 
+// Both left panels have entries of the same texts: the bar comes back on the one
+// chosen, not on the first of that text.
+TEST_F(MainMenuTest, TheBarReturnsToTheChosenOfTwoEntriesWithOneText) {
+  for (int down : {3, 7}) {  // "Categories" to maintain, "Categories" to list
+    SCOPED_TRACE(down);
+    data::close_all_files();
+    screen::reset_screen_state();
+    for (int i = 0; i < down; ++i) keys().press(key::Down);
+    press({key::Enter, key::Esc});
+    ASSERT_TRUE(run(MAINMENU).waiting);
+    EXPECT_EQ(bar_on(last_screen(), 10, 8), down == 3);
+    EXPECT_EQ(bar_on(last_screen(), 20, 8), down == 7);
+  }
+}
+
 TEST_F(MainMenuTest, EveryPassStartsWithNoModeAndTheBarOnTheLastChoice) {
   // Publishers, leave its selection screen through "eXit" (which leaves the mode
   // behind), then ask to exit and decline: the bar is back on Publishers; Enter

@@ -29,6 +29,7 @@ bool backing_key(int key) { return key == key::Esc || key == key::Up || key == k
 struct FieldState {
   std::string text;  // entry fields: the held text
   int bar = 0;       // menu fields: the entry under the bar, from 0
+  int chosen = -1;   // menu fields: the entry last chosen, -1 for none
 };
 
 int variable_width(const FieldDef& def) {
@@ -149,7 +150,7 @@ void Screen::Impl::draw_menu(int n, bool editing) {
 void Screen::Impl::display(int n) {
   FieldDef& d = fd(n);
   if (d.kind == FieldKind::Entry) st(n).text = text_of_variable(d);
-  if (d.kind == FieldKind::Menu) st(n).bar = start_entry(d.entries, variable_text(d), variable_width(d));
+  if (d.kind == FieldKind::Menu) st(n).bar = start_entry(d.entries, variable_text(d), variable_width(d), st(n).chosen);
   draw(n, false);
 }
 
@@ -196,6 +197,7 @@ void Screen::Impl::choose(int n) {
   FieldDef& d = fd(n);
   FieldState& s = st(n);
   store(d, stored_text(d.entries[size_t(s.bar)].text, variable_width(d)));
+  s.chosen = s.bar;
   choice = s.bar + 1;
   draw(n, false);
 }
@@ -220,7 +222,7 @@ bool Screen::Impl::complete_automatically(int n) {
     }
     case FieldKind::Menu:
       if (d.entries.empty()) break;
-      st(n).bar = start_entry(d.entries, variable_text(d), variable_width(d));
+      st(n).bar = start_entry(d.entries, variable_text(d), variable_width(d), st(n).chosen);
       choose(n);
       break;
     case FieldKind::Point:
@@ -289,7 +291,7 @@ Leave Screen::Impl::wait_pause(int n) {
 Leave Screen::Impl::edit_menu(int n) {
   FieldDef& d = fd(n);
   FieldState& s = st(n);
-  s.bar = start_entry(d.entries, variable_text(d), variable_width(d));
+  s.bar = start_entry(d.entries, variable_text(d), variable_width(d), s.chosen);
   for (;;) {
     draw(n, true);
     const int key = wait_key();

@@ -18,8 +18,10 @@ std::string stored_text(std::string_view entry_text, int width) {
   return std::string(t.substr(0, size_t(std::max(width, 0))));
 }
 
-int start_entry(const std::vector<MenuEntry>& entries, std::string_view variable, int width) {
+int start_entry(const std::vector<MenuEntry>& entries, std::string_view variable, int width, int chosen) {
   const std::string_view wanted = rtrim(variable);
+  if (chosen >= 0 && chosen < int(entries.size()) && stored_text(entries[size_t(chosen)].text, width) == wanted)
+    return chosen;
   for (size_t i = 0; i < entries.size(); ++i)
     if (stored_text(entries[i].text, width) == wanted) return int(i);
   return 0;
