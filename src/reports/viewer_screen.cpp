@@ -19,7 +19,9 @@ constexpr int kColumnsCol = 28, kColumnsWidth = 7;
 constexpr int kSearchField = 2;
 
 screen::ScreenDef viewer_screen(Str<25>& search_text) {
-  screen::ScreenDef def{1, 1, screen::kRows, screen::kCols, kTextColour, false, {}, {}};
+  // The viewer covers the whole screen; it gives back what it covered, so that the
+  // menu the report was started from is whole again when the viewer ends.
+  screen::ScreenDef def{1, 1, screen::kRows, screen::kCols, kTextColour, true, {}, {}};
   def.items = {
       screen::Fill{1, 1, 1, screen::kCols, ' ', kBarColour},
       screen::Fill{25, 1, 1, screen::kCols, ' ', kBarColour},

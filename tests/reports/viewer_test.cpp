@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "services/screen/keys.h"
+#include "services/screen/window.h"
 #include "shell/screen_cells.h"
 #include "shell/shell_fixture.h"
 
@@ -256,6 +257,15 @@ TEST_F(ViewerTest, TheHelpWindowOpensOnF1AndAnyKeyRestoresTheScreen) {
   EXPECT_EQ(help.at(3, 65), seen[0].at(3, 65));
   for (int row = 1; row <= screen::kRows; ++row)
     for (int col = 1; col <= screen::kCols; ++col) ASSERT_EQ(seen[2].at(row, col), seen[0].at(row, col));
+}
+
+TEST_F(ViewerTest, LeavingGivesBackTheScreenItCovered) {
+  screen::Window under(1, 1, screen::kRows, screen::kCols, 0x70, false);
+  under.show(12, 30, "the menu underneath", 0x1E);
+  const screen::Grid before = screen::grid();
+  view(report_of(numbered_lines(40)), {key::PgDn});
+  for (int row = 1; row <= screen::kRows; ++row)
+    for (int col = 1; col <= screen::kCols; ++col) ASSERT_EQ(screen::grid().at(row, col), before.at(row, col));
 }
 
 TEST_F(ViewerTest, AReportThatCannotBeOpenedReturnsAtOnce) {
