@@ -66,8 +66,8 @@ screen::ScreenDef error_box(std::string_view text, std::string_view location) {
 
 void CHKERR(std::string_view location) {
   const int code = records::errorcode();
+  if (code == 0) return;  // the common case: callers check after every read
   const std::string text = pad(records::error(), kSavedTextWidth);
-  if (code == 0) return;
   const std::string place = pad(location, kLocationWidth);
 
   append_error_log(code, text, place);
