@@ -103,7 +103,10 @@ void Run::produce() {
   data::set_status_text("");
   total_ = file_.records();
 
-  file_.clear(-1);  // 4
+  // 4. The walk starts at the key's first entry whatever the buffer holds; what the
+  // buffer holds is printed only by the group blocks of an empty file, so it is
+  // cleared to blanks rather than to the lowest values (NUL bytes on the paper).
+  file_.clear();
 
   data::set_status_text(center("Building Index", 80));  // 5
   if (def_.build_index) {

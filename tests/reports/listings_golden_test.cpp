@@ -112,6 +112,13 @@ TEST_F(ListingsTest, ASoftwareGroupHeaderThatFitsEndsItsPageAndItsDetailStartsTh
   EXPECT_EQ(page2.find("QUATTRO"), std::string::npos);
 }
 
+TEST_F(ListingsTest, AnEmptySoftwareFilePrintsItsGroupHeaderBlank) {
+  data::reg_file().create();
+  const std::string report = produce_to_disk(swregl_report());
+  EXPECT_EQ(report.find('\0'), std::string::npos);
+  EXPECT_NE(report.find("\n\r" + std::string(50, ' ') + "\r\n\r"), std::string::npos);
+}
+
 TEST_F(ListingsTest, EveryRunLooksUpThePublishersAndCategoriesAfresh) {
   const std::string before = produce_to_disk(swregl_report());
   ASSERT_NE(before.find("Borland International"), std::string::npos);
