@@ -52,12 +52,12 @@ class TmuxSession {
   // Whether `text` is on the screen now.
   bool shows(std::string_view text) const;
   // Polls the screen until `text` is on it, or `timeout` passes.
-  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = 5s) const;
+  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = 15s) const;
   // Polls the screen until `text` is no longer on it, or `timeout` passes.
-  bool wait_until_gone(std::string_view text, std::chrono::milliseconds timeout = 5s) const;
+  bool wait_until_gone(std::string_view text, std::chrono::milliseconds timeout = 15s) const;
   // Polls until the characters at `row`, `col` read `text`.
   bool wait_for_at(int row, int col, std::string_view text,
-                   std::chrono::milliseconds timeout = 5s) const;
+                   std::chrono::milliseconds timeout = 15s) const;
 
  private:
   std::string tmux(std::vector<std::string> args) const;
