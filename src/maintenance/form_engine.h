@@ -8,7 +8,7 @@
 //   - MESSAGE_TEXT is right-justified; unless the form is stepping forward on its own
 //     (the field that last completed is after field 1, completed with no key, and the
 //     next field lies after it) the refresh hook runs and the message slot is painted.
-//   - Ctrl-Enter and Ctrl-Esc (and the spec's extra keys) are alerted; ACCEPT.
+//   - Ctrl-Enter and Ctrl-Esc (and the instance's extra keys) are alerted; ACCEPT.
 //   - Ctrl-Esc returns; Ctrl-Enter takes all screen values, selects the current field
 //     and requests completion; an extra key goes to on_alert.
 //   - Otherwise the completed field's action: the instance's own action first (if it
