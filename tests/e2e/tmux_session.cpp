@@ -35,6 +35,7 @@ Result run(const std::vector<std::string>& args) {
     close(out[1]);
     unsetenv("TMUX");  // a server of our own even when the tests run inside tmux
     setenv("LANG", "C.UTF-8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);  // whatever locale the machine running the tests has
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
