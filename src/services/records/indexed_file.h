@@ -26,8 +26,9 @@
 //   NEXT or PREVIOUS that finds nothing gives 33 and changes neither the buffer nor
 //   the position.
 //   skip(n) moves as n NEXTs (n > 0) or -n PREVIOUSes (n < 0) would, without reading
-//   into the buffer; running off an end leaves START-like positions (BEFORE_FIRST,
-//   or AFTER the last entry).
+//   into the buffer. Running off the start leaves BEFORE_FIRST (NEXT reads the first
+//   entry); running off the end leaves its mirror (NEXT finds nothing, PREVIOUS reads
+//   the last entry).
 //
 // The current record
 //   The record last read by get, get_by_number, next or previous, or last added.
