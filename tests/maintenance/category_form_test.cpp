@@ -192,7 +192,7 @@ TEST_F(CategoryFormTest, AnInquiryGoesStraightToTheEndField) {
 
 TEST_F(CategoryFormTest, ADuplicateRefusedAtWriteTimeSendsTheUserBackToTheFirstEntry) {
   // Another user adds GA while this one waits at the prompt.
-  keys().at_wait[10] = [] {  // the wait at the prompt
+  keys().actions[10] = [] {  // the wait at the prompt
     data::CatRecord other_buffer;
     records::IndexedFile other(data::cat_layout(), &other_buffer);
     other.open();
@@ -211,7 +211,7 @@ TEST_F(CategoryFormTest, ADuplicateRefusedAtWriteTimeSendsTheUserBackToTheFirstE
 
 TEST_F(CategoryFormTest, AnyOtherWriteErrorStopsAndTheFormReturnsDone) {
   // Another user deletes AB while this one waits at the prompt of a change.
-  keys().at_wait[3] = [] {
+  keys().actions[3] = [] {
     data::CatRecord other_buffer;
     records::IndexedFile other(data::cat_layout(), &other_buffer);
     other.open();

@@ -23,22 +23,22 @@
 #include "services/records/error_state.h"
 #include "services/screen/grid.h"
 #include "services/screen/terminal.h"
+#include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 
 namespace kel::maintenance::testing {
 
-class RecordingTerminal : public screen::HeadlessTerminal {
+class RecordingTerminal : public test_support::RecordingTerminal {
  public:
-  int read_key() override {
-    seen.push_back(screen::grid());
-    reads.push_back(browse_reads());
-    if (auto action = at_wait.find(int(seen.size())); action != at_wait.end()) action->second();
-    return HeadlessTerminal::read_key();
-  }
-  std::vector<screen::Grid> seen;
   std::vector<BrowseReads> reads;  // the tables' reads so far, at each wait
   // Something that happens while the program waits for its n-th key (from 1).
-  std::map<int, std::function<void()>> at_wait;
+  std::map<int, std::function<void()>> actions;
+
+ private:
+  void at_wait(int n) override {
+    reads.push_back(browse_reads());
+    if (auto action = actions.find(n); action != actions.end()) action->second();
+  }
 };
 
 class MaintenanceTest : public ::testing::Test {

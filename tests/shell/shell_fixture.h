@@ -22,21 +22,12 @@
 #include "services/program.h"
 #include "services/screen/grid.h"
 #include "services/screen/terminal.h"
+#include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 
 namespace kel::shell::testing {
 
-// The headless terminal that also keeps the screen as it was each time the program
-// waited for a key: windows close while a run unwinds, so the screen the user saw
-// is only known at the wait.
-class RecordingTerminal : public screen::HeadlessTerminal {
- public:
-  int read_key() override {
-    seen.push_back(screen::grid());
-    return HeadlessTerminal::read_key();
-  }
-  std::vector<screen::Grid> seen;
-};
+using RecordingTerminal = test_support::RecordingTerminal;
 
 class ShellTest : public ::testing::Test {
  protected:

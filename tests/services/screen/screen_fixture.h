@@ -14,19 +14,12 @@
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
 #include "services/screen/terminal.h"
+#include "support/recording_terminal.h"
 
 namespace kel::screen::testing {
 
-// The headless terminal that also keeps the screen as it was at each wait for a
-// key: what the user saw while a field was being edited.
-class SnapshotTerminal : public HeadlessTerminal {
- public:
-  int read_key() override {
-    seen.push_back(grid());
-    return HeadlessTerminal::read_key();
-  }
-  std::vector<Grid> seen;
-};
+// What the user saw while a field was being edited.
+using SnapshotTerminal = test_support::RecordingTerminal;
 
 class ScreenTest : public ::testing::Test {
  protected:
