@@ -17,6 +17,7 @@
 namespace kel::maintenance {
 namespace {
 
+using testing::keys_of;
 using data::ACTION_CODE;
 
 // SWPUBT on the screen (window at row 6, column 17).
@@ -220,18 +221,6 @@ TEST_F(BrowseTableTest, TypeAheadIsCollectedBeforeTheFileIsSearched) {
   EXPECT_LE(typing, kPageSize) << "one search, not one per character";
 }
 
-std::vector<int> typed(std::initializer_list<std::variant<int, std::string_view>> parts) {
-  std::vector<int> keys;
-  for (const auto& part : parts) {
-    if (const int* k = std::get_if<int>(&part)) {
-      keys.push_back(*k);
-    } else {
-      for (char ch : std::get<std::string_view>(part)) keys.push_back(ch);
-    }
-  }
-  return keys;
-}
-
 TEST_F(BrowseTableTest, AddChangeAndDeleteRefillThePage) {
   using namespace key;
   using namespace std::string_view_literals;
@@ -244,18 +233,18 @@ TEST_F(BrowseTableTest, AddChangeAndDeleteRefillThePage) {
     std::string description;  // of the record under the bar
   };
   const Case kCases[] = {
-      {"an added record starts the page", 200, typed({Ins, "New one"sv, Enter, "P0505"sv, CtrlEnter}), {"P0505"}, {},
+      {"an added record starts the page", 200, keys_of({Ins, "New one"sv, Enter, "P0505"sv, CtrlEnter}), {"P0505"}, {},
        50, 1, "New one"},
       {"an added record among the last shows on the last page", 200,
-       typed({Ins, "Late one"sv, Enter, "p1995"sv, CtrlEnter}), {"P1995"}, {}, 188, 12, "Late one"},
-      {"a changed record starts the page", 200, typed({Down, CtrlEnter, "X"sv, CtrlEnter}), {}, {}, 1, 1,
+       keys_of({Ins, "Late one"sv, Enter, "p1995"sv, CtrlEnter}), {"P1995"}, {}, 188, 12, "Late one"},
+      {"a changed record starts the page", 200, keys_of({Down, CtrlEnter, "X"sv, CtrlEnter}), {}, {}, 1, 1,
        "Name of P002X"},
-      {"a deletion keeps the bar row", 200, typed({Down, Down, Del, 'Y', Enter}), {}, {"P003"}, 0, 3,
+      {"a deletion keeps the bar row", 200, keys_of({Down, Down, Del, 'Y', Enter}), {}, {"P003"}, 0, 3,
        "Name of P004"},
-      {"deleting the last of a few moves the bar up", 3, typed({End, Del, 'Y', Enter}), {}, {"P003"}, 0, 2,
+      {"deleting the last of a few moves the bar up", 3, keys_of({End, Del, 'Y', Enter}), {}, {"P003"}, 0, 2,
        "Name of P002"},
-      {"a declined deletion changes nothing", 3, typed({Down, Del, Enter}), {}, {}, 0, 2, "Name of P002"},
-      {"a form left with Esc changes nothing", 200, typed({Down, alt('c'), Esc, Ins, Esc}), {}, {}, 0, 2,
+      {"a declined deletion changes nothing", 3, keys_of({Down, Del, Enter}), {}, {}, 0, 2, "Name of P002"},
+      {"a form left with Esc changes nothing", 200, keys_of({Down, alt('c'), Esc, Ins, Esc}), {}, {}, 0, 2,
        "Name of P002"},
   };
   for (const Case& c : kCases) {
@@ -314,7 +303,7 @@ TEST_F(BrowseTableTest, AnEmptyFileOpensTheAddFormAtOnce) {
   };
   const Case kCases[] = {
       {"Esc in the form closes the table", {key::Esc}, true, {}},
-      {"a record added is listed", typed({"Only one"sv, key::Enter, "P1"sv, key::CtrlEnter}), false, {"P1"}},
+      {"a record added is listed", keys_of({"Only one"sv, key::Enter, "P1"sv, key::CtrlEnter}), false, {"P1"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

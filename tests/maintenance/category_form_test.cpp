@@ -42,13 +42,6 @@ class CategoryFormTest : public testing::MaintenanceTest {
     ACTION_CODE = action;
     returned_ = run(SWCATE);
   }
-  std::map<std::string, std::string> categories() {
-    std::map<std::string, std::string> all;
-    data::cat_file().set(data::CAT_KEY::BY_CATEGORY);
-    for (data::cat_file().next(); records::errorcode() == 0; data::cat_file().next())
-      all[std::string(data::CAT.CATEGORY.trimmed())] = std::string(data::CAT.DESCRIPTION.trimmed());
-    return all;
-  }
   bool returned_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "data/globals.h"
@@ -111,6 +112,14 @@ class MaintenanceTest : public ::testing::Test {
     if (records::errorcode() != 0) return std::nullopt;
     return std::string(data::CAT.DESCRIPTION.trimmed());
   }
+  // Every category in key order: code to description.
+  static std::map<std::string, std::string> categories() {
+    std::map<std::string, std::string> all;
+    data::cat_file().set(data::CAT_KEY::BY_CATEGORY);
+    for (data::cat_file().next(); records::errorcode() == 0; data::cat_file().next())
+      all[std::string(data::CAT.CATEGORY.trimmed())] = std::string(data::CAT.DESCRIPTION.trimmed());
+    return all;
+  }
   // Reads the category `code` into the buffer and makes it the current record, as
   // a caller does before a change, delete or inquiry.
   static void read_category(std::string_view code) {
@@ -123,6 +132,19 @@ class MaintenanceTest : public ::testing::Test {
   std::optional<kel::test_support::ScratchDir> dir_;
   RecordingTerminal* terminal_ = nullptr;
 };
+
+// Key codes and texts (each character a key) laid end to end.
+inline std::vector<int> keys_of(std::initializer_list<std::variant<int, std::string_view>> parts) {
+  std::vector<int> keys;
+  for (const auto& part : parts) {
+    if (const int* k = std::get_if<int>(&part)) {
+      keys.push_back(*k);
+    } else {
+      for (char ch : std::get<std::string_view>(part)) keys.push_back(ch);
+    }
+  }
+  return keys;
+}
 
 // Text of a screen row from `col`, `len` characters, trailing blanks removed.
 inline std::string text_at(const screen::Grid& grid, int row, int col, int len) {

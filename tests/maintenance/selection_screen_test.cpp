@@ -17,6 +17,7 @@
 namespace kel::maintenance {
 namespace {
 
+using testing::keys_of;
 using namespace std::string_view_literals;
 
 enum class Where { ModeMenu, Table, Form, Gone };
@@ -33,18 +34,6 @@ std::string description_entry(const screen::Grid& g) { return testing::text_at(g
 // The table's highlighted record: its description slot.
 std::string highlighted(const screen::Grid& g) { return testing::text_at(g, 6, 17, 30); }
 
-std::vector<int> keys_of(std::initializer_list<std::variant<int, std::string_view>> parts) {
-  std::vector<int> keys;
-  for (const auto& part : parts) {
-    if (const int* k = std::get_if<int>(&part)) {
-      keys.push_back(*k);
-    } else {
-      for (char ch : std::get<std::string_view>(part)) keys.push_back(ch);
-    }
-  }
-  return keys;
-}
-
 class SelectionScreenTest : public testing::MaintenanceTest {
  protected:
   void SetUp() override {
@@ -55,13 +44,6 @@ class SelectionScreenTest : public testing::MaintenanceTest {
     // As at program start: an empty buffer, no current record.
     data::cat_file().get_by_number(0);
     data::cat_file().clear();
-  }
-  std::map<std::string, std::string> categories() {
-    std::map<std::string, std::string> all;
-    data::cat_file().set(data::CAT_KEY::BY_CATEGORY);
-    for (data::cat_file().next(); records::errorcode() == 0; data::cat_file().next())
-      all[std::string(data::CAT.CATEGORY.trimmed())] = std::string(data::CAT.DESCRIPTION.trimmed());
-    return all;
   }
 };
 
