@@ -24,6 +24,7 @@
 #include "services/records/error_state.h"
 #include "services/screen/grid.h"
 #include "services/screen/terminal.h"
+#include "support/fresh_start.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 
@@ -46,12 +47,7 @@ class MaintenanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.emplace();
-    data::close_all_files();
-    data::reset_globals();
-    auto terminal = std::make_unique<RecordingTerminal>();
-    terminal_ = terminal.get();
-    screen::set_terminal(std::move(terminal));
-    screen::reset_screen_state();
+    terminal_ = &test_support::fresh_start<RecordingTerminal>();
     reset_browse_reads();
     for (records::IndexedFile* f : {&data::cat_file(), &data::pub_file(), &data::reg_file(), &data::use_file(),
                                     &data::sbs_file()}) {

@@ -22,6 +22,7 @@
 #include "services/program.h"
 #include "services/screen/grid.h"
 #include "services/screen/terminal.h"
+#include "support/fresh_start.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 
@@ -33,12 +34,7 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.emplace();
-    data::close_all_files();
-    data::reset_globals();
-    auto terminal = std::make_unique<RecordingTerminal>();
-    terminal_ = terminal.get();
-    screen::set_terminal(std::move(terminal));
-    screen::reset_screen_state();
+    terminal_ = &test_support::fresh_start<RecordingTerminal>();
   }
   void TearDown() override {
     data::close_all_files();
