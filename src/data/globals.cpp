@@ -1,9 +1,5 @@
 #include "data/globals.h"
 
-#include <optional>
-
-#include "services/screen/window.h"
-
 namespace kel::data {
 
 int16_t ACTION_CODE = 0;
@@ -31,34 +27,6 @@ void SETMEMMSG() {
   }
 }
 
-namespace {
-
-std::optional<screen::Window> g_status_window;
-Str<80> g_status_text;
-
-void show_status() {
-  if (g_status_window) g_status_window->show(1, 1, g_status_text.view());
-}
-
-}  // namespace
-
-void open_status_screen() {
-  g_status_window.reset();
-  g_status_window.emplace(25, 1, 1, 80, 0x70, false);
-  show_status();
-}
-
-void close_status_screen() { g_status_window.reset(); }
-
-bool status_screen_open() { return g_status_window.has_value(); }
-
-void set_status_text(std::string_view text) {
-  g_status_text = text;
-  show_status();
-}
-
-std::string_view status_text() { return g_status_text.view(); }
-
 void reset_globals() {
   ACTION_CODE = 0;
   MESSAGE_TEXT.clear();
@@ -71,8 +39,6 @@ void reset_globals() {
   LIMIT_CAPTION.clear();
   LIMIT_FROM.clear();
   LIMIT_TO.clear();
-  g_status_window.reset();
-  g_status_text.clear();
 }
 
 }  // namespace kel::data

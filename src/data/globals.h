@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "services/fixed_string.h"
 
@@ -28,15 +27,6 @@ extern Str<8> LIMIT_TO;
 
 // SETMEMMSG: MESSAGE_TEXT from ACTION_CODE.
 void SETMEMMSG();
-
-// STATUS_SCREEN: the one-line window of row 25 (80 columns, black on grey), which
-// saves nothing under it, and its STATUS_TEXT.
-void open_status_screen();
-void close_status_screen();
-bool status_screen_open();
-// Sets STATUS_TEXT (cut or padded to 80) and shows it if the window is open.
-void set_status_text(std::string_view text);
-std::string_view status_text();
 
 // Every global back to blank or zero (tests).
 void reset_globals();

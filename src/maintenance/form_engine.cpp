@@ -8,7 +8,7 @@
 #include "services/screen/grid.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 
 namespace kel::maintenance {
 namespace {
@@ -97,7 +97,7 @@ Then Form::design_action(int field) {
 Then Form::first_field() {
   if (screen::keycode() == key::Esc) return Then::Leave;
   if (ACTION_CODE == 3) {
-    if (shell::DELETEYN() == 1) {
+    if (dialogs::DELETEYN() == 1) {
       screen_.select(spec_.write_field);
       return Then::Done;
     }

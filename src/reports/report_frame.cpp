@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/globals.h"
+#include "dialogs/status_line.h"
 #include "reports/destination.h"
 #include "reports/lookups.h"
 #include "reports/notice.h"
@@ -20,7 +21,7 @@
 #include "services/records/text_file.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
-#include "shell/chkerr.h"
+#include "dialogs/chkerr.h"
 
 namespace kel::reports {
 
@@ -99,8 +100,8 @@ class Run {
 
 void Run::produce() {
   forget_lookups();
-  data::open_status_screen();  // 3
-  data::set_status_text("");
+  dialogs::open_status_screen();  // 3
+  dialogs::set_status_text("");
   total_ = file_.records();
 
   // 4. The walk starts at the key's first entry whatever the buffer holds; what the
@@ -108,12 +109,12 @@ void Run::produce() {
   // cleared to blanks rather than to the lowest values (NUL bytes on the paper).
   file_.clear();
 
-  data::set_status_text(center("Building Index", 80));  // 5
+  dialogs::set_status_text(center("Building Index", 80));  // 5
   if (def_.build_index) {
     file_.build(def_.key);
-    if (records::errorcode() != records::kDuplicateKey) shell::CHKERR();
+    if (records::errorcode() != records::kDuplicateKey) dialogs::CHKERR();
   }
-  data::set_status_text("");
+  dialogs::set_status_text("");
 
   if (def_.at_start) def_.at_start();
   if (!open_print_job()) return finish();
@@ -193,12 +194,12 @@ void Run::view_and_remove() {
   } else {
     records::set_error(records::dos_error(errno));
   }
-  shell::CHKERR();
+  dialogs::CHKERR();
 }
 
 void Run::finish() {  // 16
   data::ACTION_CODE = 0;
-  data::close_status_screen();
+  dialogs::close_status_screen();
 }
 
 void Run::fetch() {
@@ -207,13 +208,13 @@ void Run::fetch() {
     // it goes to CHKERR like an error of NEXT rather than ending the report as if
     // the file were complete.
     bool at_end = file_.eof();  // 1
-    shell::CHKERR();
+    dialogs::CHKERR();
     if (at_end) {
       stop_ = true;
       return;
     }
     file_.next();  // 2
-    shell::CHKERR();
+    dialogs::CHKERR();
     ++processed_;
     show_progress();
 
@@ -223,7 +224,7 @@ void Run::fetch() {
         stop_ = true;
         return;
       }
-      data::set_status_text(center("[Ctrl-Esc] to abort.  Any other key to continue.", 80));
+      dialogs::set_status_text(center("[Ctrl-Esc] to abort.  Any other key to continue.", 80));
       if (screen::ask() == key::CtrlEsc) {
         stop_ = true;
         return;
@@ -247,7 +248,7 @@ void Run::show_progress(Progress when) {
   const auto now = std::chrono::steady_clock::now();
   if (when == Progress::kWhenDue && now < progress_due_) return;
   progress_due_ = now + kProgressInterval;
-  data::set_status_text(center(progress_text(total_, processed_, printed_), 80));
+  dialogs::set_status_text(center(progress_text(total_, processed_, printed_), 80));
   screen::refresh();
 }
 
@@ -321,7 +322,7 @@ void SHOWCANCEL_() {
                                                     "SHWCNCL_/32"};
   for (size_t i = 0; i < 4; ++i) {
     notice.add(kLines[i]);
-    shell::CHKERR(kLocations[i]);
+    dialogs::CHKERR(kLocations[i]);
   }
   notice.close();
 }

@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "services/records/error_state.h"
-#include "shell/chkerr.h"
+#include "dialogs/chkerr.h"
 
 namespace kel::reports::viewer {
 
 inline void check(std::string_view location) {
-  if (records::errorcode() != 0) shell::CHKERR(location);
+  if (records::errorcode() != 0) dialogs::CHKERR(location);
 }
 
 }  // namespace kel::reports::viewer

@@ -10,7 +10,7 @@
 #include "services/screen/keys.h"
 #include "shell/main_menu_screen.h"
 #include "shell/open_files.h"
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 
 namespace kel::shell {
 namespace {
@@ -74,7 +74,7 @@ void MAINMENU() {
     menu.accept();
 
     if (screen::keycode() == key::CtrlEsc) {
-      if (EXITYN()) return;
+      if (dialogs::EXITYN()) return;
       CLRKCD();
     }
     if (screen::keycode() == key::CtrlEnter) {
@@ -86,7 +86,7 @@ void MAINMENU() {
     switch (menu.field()) {
       case kExitField:
         if (screen::keycode() == key::Esc) {
-          if (EXITYN()) return;
+          if (dialogs::EXITYN()) return;
           CLRKCD();
         }
         break;

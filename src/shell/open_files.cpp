@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "data/globals.h"
+#include "dialogs/status_line.h"
 #include "data/records.h"
 #include "services/fixed_string.h"
 #include "services/records/error_state.h"
@@ -51,10 +52,10 @@ void open_data_file(IndexedFile& file) {
 }  // namespace
 
 void G_OPENFILES() {
-  data::open_status_screen();
-  data::set_status_text(center("Opening KELVANOR Data Files", 80));
+  dialogs::open_status_screen();
+  dialogs::set_status_text(center("Opening KELVANOR Data Files", 80));
   for (IndexedFile& (*file)() : kDataFiles) open_data_file(file());
-  data::close_status_screen();
+  dialogs::close_status_screen();
 }
 
 }  // namespace kel::shell

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/globals.h"
+#include "dialogs/status_line.h"
 #include "data/records.h"
 #include "maintenance/browse_table.h"
 #include "services/program.h"
@@ -58,6 +59,7 @@ class MaintenanceTest : public ::testing::Test {
   void TearDown() override {
     data::close_all_files();
     data::reset_globals();
+    dialogs::reset_status_line();
     dir_.reset();
   }
 

@@ -10,6 +10,7 @@
 #include "reports/reports.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
+#include "dialogs/status_line.h"
 
 namespace kel::reports::testing {
 namespace {
@@ -26,8 +27,8 @@ class FrameTest : public ReportTest {
 
 TEST_F(FrameTest, AnEmptyFileGivesOnePageAndNoProgressLine) {
   EXPECT_TRUE(same_bytes(produce_to_disk(swcatl_report()), golden("swcatl_empty")));
-  EXPECT_EQ(trim(data::status_text()), "");
-  EXPECT_FALSE(data::status_screen_open());
+  EXPECT_EQ(trim(dialogs::status_text()), "");
+  EXPECT_FALSE(dialogs::status_screen_open());
   EXPECT_EQ(data::ACTION_CODE, 0);
 }
 
@@ -139,7 +140,7 @@ TEST_F(FrameTest, ADestinationThatCannotBeWrittenIsToldNotLost) {
     EXPECT_FALSE(outcome.exit_code);
     EXPECT_TRUE(shows(last_screen(), c.told));
     EXPECT_EQ(data::ACTION_CODE, 0);
-    EXPECT_FALSE(data::status_screen_open());
+    EXPECT_FALSE(dialogs::status_screen_open());
   }
 }
 

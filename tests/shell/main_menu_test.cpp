@@ -9,6 +9,7 @@
 #include "services/screen/keys.h"
 #include "shell/screen_cells.h"
 #include "shell/shell_fixture.h"
+#include "dialogs/status_line.h"
 
 namespace kel::shell {
 namespace {
@@ -35,8 +36,8 @@ TEST_F(MainMenuTest, FirstRunCreatesTheFilesAndShowsTheMenu) {
   const Outcome outcome = run(KELVANOR);
   ASSERT_TRUE(outcome.waiting);
   for (const std::string& name : kDataFiles) EXPECT_TRUE(exists(name)) << name;
-  EXPECT_EQ(data::status_text(), center("Opening KELVANOR Data Files", 80));
-  EXPECT_FALSE(data::status_screen_open());
+  EXPECT_EQ(dialogs::status_text(), center("Opening KELVANOR Data Files", 80));
+  EXPECT_FALSE(dialogs::status_screen_open());
   ASSERT_EQ(screens_seen().size(), 1u) << "the files open without any prompt";
 
   const std::string shade(1, char(kShade));
@@ -211,6 +212,7 @@ TEST_F(MainMenuTest, EachEntryRunsItsProcedure) {
     SCOPED_TRACE(c.selection_title ? c.selection_title : c.report_title ? c.report_title : "returns at once");
     data::close_all_files();
     data::reset_globals();
+    dialogs::reset_status_line();
     screen::reset_screen_state();
     for (int k : c.keys) keys().press(k);
     ASSERT_TRUE(run(MAINMENU).waiting);

@@ -11,6 +11,7 @@
 #include "services/records/error_state.h"
 #include "services/screen/keys.h"
 #include "shell/shell_fixture.h"
+#include "dialogs/status_line.h"
 
 namespace kel::shell {
 namespace {
@@ -48,8 +49,8 @@ TEST_F(OpenFilesTest, AnEmptyDirectoryGetsFiveEmptyOpenFiles) {
     EXPECT_TRUE(f.file().is_open()) << f.name;
     EXPECT_EQ(f.file().records(), 0) << f.name;
   }
-  EXPECT_FALSE(data::status_screen_open());
-  EXPECT_EQ(data::status_text(), std::string(27, ' ') + "Opening KELVANOR Data Files" +
+  EXPECT_FALSE(dialogs::status_screen_open());
+  EXPECT_EQ(dialogs::status_text(), std::string(27, ' ') + "Opening KELVANOR Data Files" +
                                      std::string(26, ' '));
 }
 

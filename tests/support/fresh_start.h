@@ -7,6 +7,7 @@
 
 #include "data/globals.h"
 #include "data/records.h"
+#include "dialogs/status_line.h"
 #include "services/screen/terminal.h"
 
 namespace kel::test_support {
@@ -15,6 +16,7 @@ template <typename T>
 T& fresh_start() {
   data::close_all_files();
   data::reset_globals();
+  dialogs::reset_status_line();
   auto terminal = std::make_unique<T>();
   T& installed = *terminal;
   screen::set_terminal(std::move(terminal));

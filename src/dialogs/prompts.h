@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-namespace kel::shell {
+namespace kel::dialogs {
 
 uint8_t EXITYN();    // "Exit Program?"
 uint8_t DELETEYN();  // "Delete This Record?"
 
-}  // namespace kel::shell
+}  // namespace kel::dialogs

@@ -6,7 +6,7 @@
 
 #include "services/calendar.h"
 
-namespace kel::shell {
+namespace kel::dialogs {
 
 // The line without its line end: date yy/mm/dd, time hh:mm (24:00 for the first
 // minute after midnight), the code as two raw little-endian bytes, the text in 32
@@ -19,4 +19,4 @@ std::string error_log_line(const Clock& clock, int code, std::string_view text,
 // Changes the error state of the file services.
 void append_error_log(int code, std::string_view text, std::string_view location);
 
-}  // namespace kel::shell
+}  // namespace kel::dialogs

@@ -1,4 +1,4 @@
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include "shell/screen_cells.h"
 #include "shell/shell_fixture.h"
 
-namespace kel::shell {
+namespace kel::dialogs {
 namespace {
 
-using testing::Cells;
-using testing::expect_cells;
-using testing::repeat;
+using shell::testing::Cells;
+using shell::testing::expect_cells;
+using shell::testing::repeat;
 
 struct Prompt {
   const char* name;
@@ -30,7 +30,7 @@ const Prompt kPrompts[] = {
     {"DELETEYN", DELETEYN, 10, "Delete This Record?", 29, 50},
 };
 
-class PromptTest : public testing::ShellTest {
+class PromptTest : public shell::testing::ShellTest {
  protected:
   // A screen of varied characters and colours for the prompt to cover.
   void paint_background() {
@@ -84,13 +84,13 @@ TEST_F(PromptTest, RedBoxWithShadowOverTheCoveredScreen) {
     const screen::Grid& g = last_screen();
     const int top = p.top, mid = p.top + 1, bottom = p.top + 2, shadow = p.top + 3;
     const Cells kCells[] = {
-        {top, 23, testing::frame_top(36), 0x4F},
+        {top, 23, shell::testing::frame_top(36), 0x4F},
         {mid, 23, "\xB3", 0x4F},
         {mid, 24, repeat(p.question_col - 24, ' '), 0x4F},
         {mid, p.question_col, p.question, 0x4F},
         {mid, p.answer_col, "No ", 0x4E},
         {mid, 58, "\xB3", 0x4F},
-        {bottom, 23, testing::frame_bottom(36), 0x4F},
+        {bottom, 23, shell::testing::frame_bottom(36), 0x4F},
     };
     for (const Cells& c : kCells) expect_cells(g, c);
     // The entries between the answer and the frame cannot be seen.
@@ -120,4 +120,4 @@ TEST_F(PromptTest, TheAnswerFieldShowsTheEntryUnderTheBar) {
 }
 
 }  // namespace
-}  // namespace kel::shell
+}  // namespace kel::dialogs

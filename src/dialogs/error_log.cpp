@@ -1,4 +1,4 @@
-#include "shell/error_log.h"
+#include "dialogs/error_log.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "services/records/error_state.h"
 #include "services/records/text_file.h"
 
-namespace kel::shell {
+namespace kel::dialogs {
 namespace {
 
 constexpr const char* kLogName = "ERROR.LOG";
@@ -44,4 +44,4 @@ void append_error_log(int code, std::string_view text, std::string_view location
   log.close();
 }
 
-}  // namespace kel::shell
+}  // namespace kel::dialogs

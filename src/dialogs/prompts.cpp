@@ -1,4 +1,4 @@
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 
 #include <string>
 #include <string_view>
@@ -8,7 +8,7 @@
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
 
-namespace kel::shell {
+namespace kel::dialogs {
 namespace {
 
 using screen::Attr;
@@ -85,4 +85,4 @@ uint8_t ask_yes_no(const PromptSpec& p) {
 uint8_t EXITYN() { return ask_yes_no(kExitPrompt); }
 uint8_t DELETEYN() { return ask_yes_no(kDeletePrompt); }
 
-}  // namespace kel::shell
+}  // namespace kel::dialogs

@@ -1,4 +1,4 @@
-#include "shell/chkerr.h"
+#include "dialogs/chkerr.h"
 
 #include <string>
 #include <vector>
@@ -8,9 +8,9 @@
 #include "services/records/error_state.h"
 #include "services/screen/fields.h"
 #include "services/screen/keyboard.h"
-#include "shell/error_log.h"
+#include "dialogs/error_log.h"
 
-namespace kel::shell {
+namespace kel::dialogs {
 namespace {
 
 using screen::Attr;
@@ -78,4 +78,4 @@ void CHKERR(std::string_view location) {
   end_program(1);
 }
 
-}  // namespace kel::shell
+}  // namespace kel::dialogs

@@ -1,4 +1,4 @@
-#include "shell/chkerr.h"
+#include "dialogs/chkerr.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,16 +13,16 @@
 #include "shell/screen_cells.h"
 #include "shell/shell_fixture.h"
 
-namespace kel::shell {
+namespace kel::dialogs {
 namespace {
 
-using testing::Cells;
-using testing::expect_cells;
-using testing::repeat;
+using shell::testing::Cells;
+using shell::testing::expect_cells;
+using shell::testing::repeat;
 
 constexpr int32_t k5March1993 = 70194;
 
-class ChkerrTest : public testing::ShellTest {
+class ChkerrTest : public shell::testing::ShellTest {
  protected:
   // CHKERR after a failed operation with `code`, at `clock`, any key at the box.
   Outcome fail(int code, Clock clock, std::string_view location = "") {
@@ -128,10 +128,10 @@ TEST_F(ChkerrTest, TheStopBoxShowsTheErrorAndWaitsForAnyKey) {
       {13, 17, "An unexpected error has occurred.  Write down the", 0x4F},
       {14, 18, "information contained in the box below and call", 0x4F},
       {15, 16, "the support telephone number listed in your manual.", 0x4F},
-      {16, 19, testing::frame_top(44), 0x4F},
+      {16, 19, shell::testing::frame_top(44), 0x4F},
       {17, 21, center("RECORD NOT FOUND", 40), 0x4F},
       {18, 21, center("VIEW_/620", 40), 0x4F},
-      {19, 19, testing::frame_bottom(44), 0x4F},
+      {19, 19, shell::testing::frame_bottom(44), 0x4F},
       {21, 27, "Press any key to exit to DOS", 0x4E},
   };
   for (const Cells& c : kCells) expect_cells(g, c);
@@ -160,4 +160,4 @@ TEST_F(ChkerrTest, ALogThatCannotBeOpenedKeepsItsLinesAndTheRunStillEnds) {
 }
 
 }  // namespace
-}  // namespace kel::shell
+}  // namespace kel::dialogs
