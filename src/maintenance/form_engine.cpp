@@ -5,6 +5,7 @@
 
 #include "data/globals.h"
 #include "services/records/error_state.h"
+#include "services/screen/form_cycle.h"
 #include "services/screen/grid.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
@@ -56,20 +57,10 @@ void Form::run() {
       show_message();
     }
 
-    screen::alert_clear();
-    screen::alert(key::CtrlEnter);
-    screen::alert(key::CtrlEsc);
-    for (int k : spec_.extra_alerts) screen::alert(k);
-    screen_.accept();
-
+    const screen::Cycle cycle = screen::accept_cycle(screen_, spec_.extra_alerts);
+    if (cycle == screen::Cycle::CtrlEsc) return;
+    if (cycle == screen::Cycle::Completing) continue;
     const int code = screen::keycode();
-    if (code == key::CtrlEsc) return;
-    if (code == key::CtrlEnter) {
-      screen_.update();
-      screen_.select(screen_.field());
-      screen_.select_complete();
-      continue;
-    }
     if (std::find(spec_.extra_alerts.begin(), spec_.extra_alerts.end(), code) != spec_.extra_alerts.end()) {
       if (spec_.on_alert && spec_.on_alert(*this) == Then::Leave) return;
       continue;

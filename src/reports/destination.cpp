@@ -5,6 +5,7 @@
 #include "data/globals.h"
 #include "services/fixed_string.h"
 #include "services/screen/fields.h"
+#include "services/screen/form_cycle.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
 
@@ -115,19 +116,12 @@ void GETDEVICE_(uint8_t& screen_flag) {
 
   for (;;) {
     s.window().show(6, 16, center(MESSAGE_TEXT.view(), 30), kMessageColour);  // 1
-    screen::alert_clear();  // 2
-    for (int k : {key::CtrlEnter, key::CtrlEsc, key::Tab}) screen::alert(k);
-    s.accept();
+    const screen::Cycle cycle = screen::accept_cycle(s, {key::Tab});  // 2, 6
     MESSAGE_TEXT.clear();  // 3
     int key = screen::keycode();
-    if (key == key::CtrlEsc) return;           // 4
+    if (cycle == screen::Cycle::CtrlEsc) return;  // 4
+    if (cycle == screen::Cycle::Completing) continue;
     if (key == key::Tab) s.update(s.field());  // 5
-    if (key == key::CtrlEnter) {               // 6
-      s.update();
-      s.select(s.field());
-      s.select_complete();
-      continue;
-    }
     switch (s.field()) {  // 7
       case kInvisible:
         if (key == key::Esc) return;

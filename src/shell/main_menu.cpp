@@ -6,6 +6,7 @@
 #include "data/globals.h"
 #include "maintenance/selection_screens.h"
 #include "reports/reports.h"
+#include "services/screen/form_cycle.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
 #include "shell/main_menu_screen.h"
@@ -67,22 +68,13 @@ void MAINMENU() {
   menu_variable.clear();
 
   for (;;) {
-    screen::alert_clear();
-    screen::alert(key::CtrlEsc);
-    screen::alert(key::CtrlEnter);
     data::SELECT_MODE.clear();
-    menu.accept();
-
-    if (screen::keycode() == key::CtrlEsc) {
+    const screen::Cycle cycle = screen::accept_cycle(menu);
+    if (cycle == screen::Cycle::CtrlEsc) {
       if (dialogs::EXITYN()) return;
       CLRKCD();
     }
-    if (screen::keycode() == key::CtrlEnter) {
-      menu.update();
-      menu.select(menu.field());
-      menu.select_complete();
-      continue;
-    }
+    if (cycle == screen::Cycle::Completing) continue;
     switch (menu.field()) {
       case kExitField:
         if (screen::keycode() == key::Esc) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "screen_fixture.h"
+#include "services/screen/form_cycle.h"
 
 namespace kel::screen::testing {
 namespace {
@@ -145,26 +146,34 @@ class CompletionTest : public AcceptWalkTest {
     second.required = third.required = true;
     return screen_of({hot(), second, third, pause(), hot(), pause("end")});
   }
-  // What a form does on Ctrl-Enter in field n.
-  static void ctrl_enter(Screen& s) {
-    s.update();
-    s.select(s.field());
-    s.select_complete();
-  }
 };
 
-TEST_F(CompletionTest, RunsThroughThePauseToTheWriteFieldWithoutKeys) {
-  a = "abc";
+TEST_F(CompletionTest, CtrlEnterRunsThroughThePauseToTheWriteFieldWithoutKeys) {
+  a = "ab";
   b = "de";
   Screen s(form_to_complete());
-  alert(key::CtrlEnter);
-  press({key::CtrlEnter});
+  press({'c', key::CtrlEnter});
   s.select(2);
-  s.accept();
-  ASSERT_EQ(keycode(), key::CtrlEnter);
-  ctrl_enter(s);
+  ASSERT_EQ(accept_cycle(s), Cycle::Completing);
+  EXPECT_EQ(a.trimmed(), "abc");  // the screen value taken before the completion
   EXPECT_EQ(run(s, 4), (std::vector<Completed>{{2, 0, 3}, {3, 0, 4}, {4, 0, 5}, {5, 0, 6}}));
   EXPECT_TRUE(s.completing());
+}
+
+TEST_F(CompletionTest, TheCycleHandsBackCtrlEscAndTheScreensOwnKeys) {
+  a = "abc";
+  Screen s(form_to_complete());
+  s.select(2);
+  press({key::f(2), key::CtrlEsc, key::f(2)});
+  EXPECT_EQ(accept_cycle(s, {key::f(2)}), Cycle::Field);
+  EXPECT_EQ((Completed{s.field(), keycode(), s.selected()}), (Completed{2, key::f(2), 2}));
+  EXPECT_EQ(accept_cycle(s), Cycle::CtrlEsc);
+  EXPECT_FALSE(s.completing());
+  // Each pass alerts afresh: a key alerted for one pass is not alerted in the next.
+  press({kEnter});
+  accept_cycle(s);
+  EXPECT_EQ(s.field(), 2);
+  EXPECT_EQ(keycode(), kEnter);
 }
 
 TEST_F(CompletionTest, StopsAtABlankRequiredField) {
