@@ -9,6 +9,7 @@
 #include "data/globals.h"
 #include "services/fixed_string.h"
 #include "services/records/error_state.h"
+#include "services/screen/field_builders.h"
 #include "services/screen/grid.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
@@ -63,14 +64,8 @@ class BrowseTable {
  private:
   screen::ScreenDef with_fields(const TableSpec& spec) {
     screen::ScreenDef def = spec.screen;
-    screen::FieldDef lead;
-    lead.row = spec.hot_row;
-    lead.col = spec.hot_col;
-    def.fields = {lead, lead};
-    screen::FieldDef list;
-    list.kind = screen::FieldKind::Point;
-    list.row = spec.list_row;
-    list.col = spec.bar_col;
+    def.fields = {screen::hot_field(spec.hot_row, spec.hot_col), screen::hot_field(spec.hot_row, spec.hot_col)};
+    screen::FieldDef list = screen::point_field(spec.list_row, spec.bar_col);
     list.invisible = true;  // the rows and the bar are drawn by the table
     list.var = screen::NumberVar{[this] { return int64_t(bar_); }, [this](int64_t v) { bar_ = int(v); }};
     list.empty = [this] { return page_.empty(); };

@@ -3,28 +3,27 @@
 #include <vector>
 
 #include "data/records.h"
-#include "maintenance/field_builders.h"
-#include "maintenance/form_engine.h"
+#include "maintenance/form_frame.h"
 #include "maintenance/forms.h"
+#include "services/screen/field_builders.h"
 
 namespace kel::maintenance {
 namespace {
 
 using data::CAT;
 using data::PUB;
+using screen::entry_field;
+using screen::EntryOptions;
 using screen::Text;
 using screen::var;
 
-constexpr screen::Attr kFormColour = 0x17;    // grey on blue
-constexpr screen::Attr kPromptColour = 0x1B;  // light cyan on blue
-constexpr std::string_view kAcceptPrompt = "Press <Enter> to Accept - <Esc> to Edit";
-
-constexpr EntryOptions kRequired{.required = true};
-constexpr EntryOptions kRequiredUpper{.required = true, .upper = true};
-constexpr EntryOptions kUpper{.upper = true};
+constexpr EntryOptions kPlain{.attr = kValueColour};
+constexpr EntryOptions kRequired{.required = true, .attr = kValueColour};
+constexpr EntryOptions kRequiredUpper{.required = true, .upper = true, .attr = kValueColour};
+constexpr EntryOptions kUpper{.upper = true, .attr = kValueColour};
 
 // What tells one plain form from another. Fields 2 onward are `entries`, the key
-// being field 3; the pause, write-now and inquiry-end fields follow them.
+// being field 3.
 struct PlainForm {
   records::IndexedFile& (*file)();
   records::KeyId key;
@@ -34,27 +33,19 @@ struct PlainForm {
 };
 
 FormSpec plain_form(const PlainForm& form) {
-  FormSpec spec{};
-  spec.file = form.file;
-  spec.screen = screen::ScreenDef{3, 3, 20, 76, kFormColour, true, {}, {}};
-  add_title(spec.screen, 1, 4, form.title);
-  for (const Text& label : form.labels) spec.screen.items.push_back(label);
-
-  std::vector<screen::FieldDef>& fields = spec.screen.fields;
-  fields.push_back(hot_field(2, 75));
-  fields.insert(fields.end(), form.entries.begin(), form.entries.end());
-  spec.pause_field = int(fields.size()) + 1;
-  fields.push_back(pause_field(20, 20, kAcceptPrompt, kPromptColour));
-  spec.write_field = int(fields.size()) + 1;
-  fields.push_back(hot_field(20, 59));
-  spec.inquiry_field = int(fields.size()) + 1;
-  fields.push_back(pause_field(20, 59, "", kPromptColour));
-
-  spec.message_row = 2;
-  spec.message_col = 45;
-  spec.key_field = 3;
-  spec.duplicate_keys = {form.key};
-  return spec;
+  screen::ScreenDef window{3, 3, 20, 76, kFormColour, true, {}, {}};
+  add_title(window, 1, 4, form.title);
+  window.items.insert(window.items.end(), form.labels.begin(), form.labels.end());
+  return form_frame({.file = form.file,
+                     .window = window,
+                     .first = {2, 75},
+                     .fields = form.entries,
+                     .message = {2, 45},
+                     .hint = std::nullopt,
+                     .prompt = Place{20, 20},
+                     .end = {20, 59},
+                     .key_field = 3,
+                     .duplicate_keys = {form.key}});
 }
 
 const FormSpec& category_form() {
@@ -79,15 +70,15 @@ const FormSpec& publisher_form() {
        Text{15, 10, "Sales"}, Text{16, 10, "Support"}, Text{17, 10, "Fax"}, Text{18, 10, "BBS"}},
       {entry_field(4, 15, var(PUB.FULLNAME), kRequired),
        entry_field(5, 15, var(PUB.NICKNAME), kRequiredUpper),
-       entry_field(7, 15, var(PUB.ADDRESS1)),
-       entry_field(8, 15, var(PUB.ADDRESS2)),
-       entry_field(9, 15, var(PUB.CITY)),
+       entry_field(7, 15, var(PUB.ADDRESS1), kPlain),
+       entry_field(8, 15, var(PUB.ADDRESS2), kPlain),
+       entry_field(9, 15, var(PUB.CITY), kPlain),
        entry_field(10, 15, var(PUB.STATE), kUpper),
-       entry_field(11, 15, var(PUB.ZIP)),
-       entry_field(15, 19, var(PUB.SALES)),
-       entry_field(16, 19, var(PUB.SUPPORT)),
-       entry_field(17, 19, var(PUB.FAXSUPPORT)),
-       entry_field(18, 19, var(PUB.BBSYSTEM))},
+       entry_field(11, 15, var(PUB.ZIP), kPlain),
+       entry_field(15, 19, var(PUB.SALES), kPlain),
+       entry_field(16, 19, var(PUB.SUPPORT), kPlain),
+       entry_field(17, 19, var(PUB.FAXSUPPORT), kPlain),
+       entry_field(18, 19, var(PUB.BBSYSTEM), kPlain)},
   });
   return spec;
 }

@@ -18,6 +18,7 @@ using data::ACTION_CODE;
 using data::MESSAGE_TEXT;
 
 constexpr screen::Attr kMessageColour = 0x1B;  // light cyan on blue
+constexpr screen::Attr kHintColour = 0x1E;     // yellow on blue
 constexpr int kMessageWidth = 30;
 
 constexpr std::string_view kDuplicateEntry = "Creates Duplicate Entry";
@@ -31,10 +32,12 @@ bool completes_pause(int code) { return code == key::Enter || code == key::CtrlE
 
 }  // namespace
 
-Form::Form(const FormSpec& spec) : spec_(spec), screen_(spec.screen) {}
+Form::Form(const FormSpec& spec)
+    : spec_(spec), screen_(spec.screen), state_(spec.new_state ? spec.new_state() : std::any()) {}
 
 void Form::show_message() {
   screen_.window().show(spec_.message_row, spec_.message_col, MESSAGE_TEXT.view(), kMessageColour);
+  if (spec_.hint_row != 0) screen_.window().show(spec_.hint_row, spec_.hint_col, data::HINT_TEXT.view(), kHintColour);
 }
 
 bool Form::stepping_forward_on_its_own() const {

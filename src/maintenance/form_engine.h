@@ -15,8 +15,13 @@
 //     has one for that field), then the design's action for fields 1, key, pause,
 //     write-now and inquiry-end.
 // ACTION_CODE is 0 on return when the job was done, unchanged after Esc or Ctrl-Esc.
+//
+// A form's locals (the old nickname, the code-field state) live in the Form of one
+// run, made by the instance's new_state: a form that opens inside another form (a
+// lookup's form inside an installation form) has its own.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -42,6 +47,7 @@ struct FormSpec {
   records::IndexedFile& (*file)();
   screen::ScreenDef screen;  // window, items and the numbered fields
   int message_row, message_col;  // the message slot: MESSAGE_TEXT, 30 characters
+  int hint_row = 0, hint_col = 0;  // the hint slot (HINT_TEXT, 26 characters); row 0 for none
 
   int key_field;  // DUPLICATE is tested when it completes
   std::vector<records::KeyId> duplicate_keys;  // tested in order; the first hit refuses
@@ -52,6 +58,8 @@ struct FormSpec {
 
   std::vector<int> extra_alerts;  // keys besides Ctrl-Enter and Ctrl-Esc (F2)
 
+  // The locals of one run, for Form::state (none when absent).
+  std::function<std::any()> new_state;
   // After the window opens, before SETMEMMSG (locals such as the old nickname).
   std::function<void(Form&)> on_open;
   // Before each ACCEPT, under the same rule as the message slot, before the slot is
@@ -76,7 +84,13 @@ class Form {
   screen::Screen& screen() { return screen_; }
   records::IndexedFile& file() { return spec_.file(); }
 
-  // Puts MESSAGE_TEXT into the message slot.
+  // The locals of this run. REQUIRES: T is the type the spec's new_state makes.
+  template <class T>
+  T& state() {
+    return std::any_cast<T&>(state_);
+  }
+
+  // Puts MESSAGE_TEXT into the message slot (and HINT_TEXT into the hint slot).
   void show_message();
   // Runs the cycle until the form returns.
   void run();
@@ -92,6 +106,7 @@ class Form {
 
   const FormSpec& spec_;
   screen::Screen screen_;
+  std::any state_;
 };
 
 // Opens the form of `spec` on the file's record buffer and runs it.

@@ -1,9 +1,11 @@
 #include "maintenance/selection_screen.h"
 
 #include <string>
+#include <vector>
 
 #include "data/globals.h"
-#include "maintenance/field_builders.h"
+#include "maintenance/calls.h"
+#include "services/screen/field_builders.h"
 #include "services/screen/grid.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
@@ -45,18 +47,15 @@ screen::ScreenDef selection_screen(const SelectionSpec& spec) {
       screen::Text{kStatusRow, 2, "Select:", kStatusColour},
   };
 
-  screen::FieldDef modes;
-  modes.kind = screen::FieldKind::Menu;
-  modes.row = 2;
-  modes.col = 69;
-  modes.picture = screen::Picture::string(8);
-  modes.var = screen::var(SELECT_MODE);
-  for (const Mode& m : kModes) modes.entries.push_back({kStatusRow, m.col, std::string(m.text)});
-  modes.entry_attr = kStatusColour;
-  modes.bar_attr = kModeBarColour;
-  modes.choose_at_once = true;
-
-  def.fields = {hot_field(kStatusRow, 9), modes, hot_field(5, spec.pick_col), hot_field(5, spec.form_col)};
+  std::vector<screen::MenuEntry> modes;
+  for (const Mode& m : kModes) modes.push_back({kStatusRow, m.col, std::string(m.text)});
+  def.fields = {
+      screen::hot_field(kStatusRow, 9),
+      screen::menu_field(2, 69, 8, screen::var(SELECT_MODE), modes,
+                         {.entry_attr = kStatusColour, .bar_attr = kModeBarColour, .choose_at_once = true}),
+      screen::hot_field(5, spec.pick_col),
+      screen::hot_field(5, spec.form_col),
+  };
   return def;
 }
 
@@ -79,7 +78,6 @@ void run_selection_screen(const SelectionSpec& spec) {
   screen::Screen screen(selection_screen(spec));
   screen::hide_cursor();
   screen.display();
-  int16_t saved_action = 0;
 
   for (;;) {
     screen::alert_clear();
@@ -92,12 +90,7 @@ void run_selection_screen(const SelectionSpec& spec) {
 
     const int code = screen::keycode();
     if (code == key::ctrl('l')) {
-      screen.update(screen.field());
-      saved_action = ACTION_CODE;
-      spec.listing();
-      ACTION_CODE = saved_action;
-      data::SETMEMMSG();
-      screen.select(screen.field());
+      call_from_field(screen, spec.listing);
       continue;
     }
     if (code == key::CtrlEsc) return;
@@ -125,16 +118,11 @@ void run_selection_screen(const SelectionSpec& spec) {
         break;
       case kPickField:
         file.get(spec.key);  // opens the table at the record last worked on, if it exists
-        saved_action = ACTION_CODE;
-        ACTION_CODE = 4;
-        spec.table();
-        if (ACTION_CODE != 0) {
+        if (call_with_action(4, spec.table) != 0) {
           screen.select(kModeField);  // nothing picked
         } else {
           screen.display(kPickField);
         }
-        ACTION_CODE = saved_action;
-        data::SETMEMMSG();
         break;
       case kFormField:
         if (spec.form) {
