@@ -23,7 +23,10 @@ FormSpec form_frame(const FormFrame& frame) {
     fields.push_back(screen::pause_field(frame.prompt->row, frame.prompt->col, kAcceptPrompt, kPromptColour));
     spec.pause_field = int(fields.size());
   }
-  fields.push_back(screen::hot_field(frame.end.row, frame.end.col));
+  // The write-now field also stops ACCEPT when Up backs into it from the end of an
+  // inquiry, as Esc does: an inquiry then closes, and never backs up through the
+  // pause before it into the entry fields.
+  fields.push_back(screen::pass_through_field(frame.end.row, frame.end.col));
   spec.write_field = int(fields.size());
   fields.push_back(screen::pause_field(frame.end.row, frame.end.col, "", kPromptColour));
   spec.inquiry_field = int(fields.size());

@@ -82,6 +82,7 @@ TEST_F(CategoryFormTest, ModesEndWithTheFileAndActionCodeAsTheUserLeftThem) {
       {"an inquiry closed with Enter", 5, "AB", {key::Enter}, 0, kStart},
       {"an inquiry closed with Esc", 5, "AB", {key::Esc}, 0, kStart},
       {"an inquiry closed with Ctrl-Enter", 5, "AB", {key::CtrlEnter}, 0, kStart},
+      {"Up at the end of an inquiry closes it as Esc does", 5, "AB", {key::Up}, 0, kStart},
       {"Ctrl-Esc leaves at once", 2, "AB", {'X', key::CtrlEsc}, 2, kStart},
       {"Ctrl-Enter in the first entry of a complete record writes at once", 2, "AB", {'X', key::CtrlEnter}, 0,
        renamed},
