@@ -181,10 +181,12 @@ void BrowseTable::first_page() {
   finish_fill();
 }
 
+// The bar goes to the last row, unless the fill has a target on the page.
 void BrowseTable::last_page() {
   page_.clear();
   position_at_end(1);
   for (int n = 0; n < spec_.page_size && read(false); ++n) page_.push_front(entry());
+  bar_ = count();
   finish_fill();
 }
 
@@ -425,7 +427,6 @@ bool BrowseTable::list_action(int code) {
       return true;
     case key::CtrlPgDn:
       last_page();
-      move_bar(std::max(1, count()));
       return true;
     case key::alt('q'):
       return false;

@@ -167,6 +167,7 @@ TEST_F(BrowseTableTest, OpensAtTheCurrentRecordOrTheFirstKeyNotBelowTheBuffer) {
       {"a current record among the last", "P195", true, 187, 8},
       {"no current record: the next key", "P050A", false, 50, 1},
       {"no current record, typed in lower case", "p0", false, 0, 1},
+      {"past the last key (the last record deleted): the bar on the last row", "Q", false, 187, 13},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
