@@ -55,14 +55,19 @@ void BM_AcceptRoundTrip(benchmark::State& state) {
   FormVariables v;
   Screen s(form(v));
   for (auto _ : state) {
-    // Overwriting keeps each field the same from one round to the next.
+    // Overwriting from the start keeps each field the same from one round to the
+    // next (the cursor starts after the text, where typing would fill the field).
+    keys.press(key::Home);
     keys.press(key::Ins);
     keys.type(kTyped[s.selected() - 1]);
     keys.press(key::Enter);
     s.accept();
   }
-  benchmark::DoNotOptimize(v.cost.get());
+  // Every round must have edited and stored the field it names.
   if (keys.beeps() != 0) state.SkipWithError("a typed value was refused");
+  if (v.product.trimmed() != kTyped[0] || v.nickname.trimmed() != "WP51" || v.cost.get() != 1235 ||
+      v.purchased.get() == 0)
+    state.SkipWithError("the fields do not hold what was typed");
 }
 BENCHMARK(BM_AcceptRoundTrip)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
