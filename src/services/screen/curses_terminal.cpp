@@ -102,7 +102,9 @@ void use_utf8_locale() {
 class CursesTerminal final : public Terminal {
  public:
   CursesTerminal(int input_fd, int output_fd, KeyboardProfile profile)
-      : input_fd_(input_fd), output_fd_(output_fd), colour_(has_colors()), decoder_(profile) {}
+      : input_fd_(input_fd), output_fd_(output_fd), colour_(has_colors()), decoder_(profile) {
+    decoder_.expect_reply();
+  }
 
   void present(const Grid& grid) override {
     wanted_ = grid;
@@ -134,27 +136,33 @@ class CursesTerminal final : public Terminal {
   bool fits() const { return LINES >= kRows && COLS >= kCols; }
 
   // Waits up to `timeout_ms` (-1: for ever) for input or a resize and decodes
-  // what came. A sequence begun waits no longer than the Esc timeout.
+  // what came. A sequence begun waits no longer than its expiry().
   void wait_for_input(int timeout_ms) {
-    const auto silent = [&] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte_).count();
-    };
     if (decoder_.pending()) {
-      const int left = int(std::max<long long>(0, kEscTimeoutMs - silent()));
-      timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(expiry() - Clock::now());
+      const int left_ms = int(std::max<long long>(0, left.count()));
+      timeout_ms = timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
     }
     pollfd fds[2] = {{input_fd_, POLLIN, 0}, {signals::resize_fd(), POLLIN, 0}};
     const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0 && errno != EINTR) terminal_gone();
     if (signals::take_resize()) resize();
     if (ready > 0 && fds[0].revents != 0) take_bytes();
-    if (decoder_.pending() && silent() >= kEscTimeoutMs) decoder_.expire();
+    if (decoder_.pending() && Clock::now() >= expiry()) decoder_.expire();
     while (int key = decoder_.next()) keys_.push_back(key);
     if (decoder_.take_kitty_reply() && !g_session.kitty) {
       signals::write_bytes(output_fd_, kKittyOn);
       g_session.kitty = true;
       arm_emergency_restore();
     }
+  }
+
+  // When the bytes waiting are complete: after the Esc timeout of silence, or, while
+  // the answers to the start-up queries may still be arriving in pieces, once they
+  // are overdue.
+  Clock::time_point expiry() const {
+    const auto after_silence = last_byte_ + std::chrono::milliseconds(kEscTimeoutMs);
+    return decoder_.awaiting_reply() ? std::max(after_silence, replies_due_) : after_silence;
   }
 
   void take_bytes() {
@@ -271,6 +279,8 @@ class CursesTerminal final : public Terminal {
   KeyDecoder decoder_;
   std::deque<int> keys_;
   Clock::time_point last_byte_{};
+  // The queries went out just before the terminal was made.
+  Clock::time_point replies_due_ = Clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
   Grid wanted_;  // the grid last presented
   Grid shown_;   // what the terminal shows of it, when shown_valid_
   bool shown_valid_ = false;

@@ -193,14 +193,19 @@ int apply_modifiers(int base, int mods) {
   return 0;
 }
 
+enum class Reply { None, Kitty, DeviceAttributes };
+
 struct Match {
   size_t length;  // 0: incomplete, wait for more
   int code;       // 0: swallowed
-  bool kitty_reply = false;
+  Reply reply = Reply::None;
+  bool overlong = false;  // the rest of the sequence is still to come: skip it
 };
 constexpr Match kIncomplete{0, 0};
-// Longer than any key; a longer run of parameter bytes is noise.
+// Longer than any key. A longer sequence (a terminal's reply with many parameters)
+// is not kept: its bytes are skipped up to its final byte.
 constexpr size_t kMaxSequence = 32;
+constexpr Match kOverlong{kMaxSequence, 0, Reply::None, true};
 
 bool is_param(char c) { return c >= 0x30 && c <= 0x3f; }
 bool is_intermediate(char c) { return c >= 0x20 && c <= 0x2f; }
@@ -229,7 +234,10 @@ int mods_of(long wire) { return wire > 1 ? int(wire - 1) : 0; }
 
 Match csi_key(std::string_view body, char final, size_t length, KeyboardProfile profile) {
   if (!body.empty() && body[0] >= 0x3c) {  // private marker: a reply to a query of ours
-    return {length, 0, body[0] == '?' && final == 'u'};
+    Reply reply = Reply::None;
+    if (body[0] == '?' && final == 'u') reply = Reply::Kitty;
+    if (body[0] == '?' && final == 'c') reply = Reply::DeviceAttributes;
+    return {length, 0, reply};
   }
   if (std::any_of(body.begin(), body.end(), is_intermediate)) return {length, 0};
   const auto n = numbers(body);
@@ -261,14 +269,16 @@ Match match_csi(std::string_view b, bool complete, KeyboardProfile profile) {
     if (is_final(b[i])) return csi_key(b.substr(2, i - 2), b[i], i + 1, profile);
     // A byte that cannot continue the sequence ends it unread; it counts on its own.
     if (!is_param(b[i]) && !is_intermediate(b[i])) return {i, 0};
-    if (i >= kMaxSequence) return {i, 0};
+    if (i >= kMaxSequence) return kOverlong;
   }
   return complete ? Match{b.size(), 0} : kIncomplete;
 }
 
 Match match_ss3(std::string_view b, bool complete, KeyboardProfile profile) {
   size_t i = 2;
-  while (i < b.size() && is_param(b[i]) && i < kMaxSequence) ++i;
+  while (i < b.size() && is_param(b[i])) {
+    if (++i >= kMaxSequence) return kOverlong;
+  }
   if (i == b.size()) {
     if (!complete) return kIncomplete;
     if (b.size() == 2) return {2, key::alt('O')};
@@ -336,12 +346,32 @@ bool KeyDecoder::take_kitty_reply() { return std::exchange(kitty_reply_, false);
 
 void KeyDecoder::decode(bool complete) {
   while (!buffer_.empty()) {
+    if (skipping_ && !skip()) return;
     const Match m = match(buffer_, complete, profile_);
     if (m.length == 0) return;
-    kitty_reply_ |= m.kitty_reply;
+    kitty_reply_ |= m.reply == Reply::Kitty;
+    if (m.reply == Reply::DeviceAttributes) awaiting_reply_ = false;
     if (m.code != 0) keys_.push_back(m.code);
+    skipping_ = m.overlong;
+    // An overlong answer to a query of ours is told by its marker and final byte.
+    skipped_answer_ = m.overlong && buffer_.starts_with("\033[?");
     buffer_.erase(0, m.length);
   }
+}
+
+// Drops the rest of an overlong sequence: its parameter and intermediate bytes and
+// the final byte that ends it. False while the end has not come yet.
+bool KeyDecoder::skip() {
+  const auto end = std::find_if(buffer_.begin(), buffer_.end(),
+                                [](char c) { return !is_param(c) && !is_intermediate(c); });
+  if (end == buffer_.end()) {
+    buffer_.clear();
+    return false;
+  }
+  if (skipped_answer_ && *end == 'c') awaiting_reply_ = false;
+  buffer_.erase(buffer_.begin(), is_final(*end) ? end + 1 : end);
+  skipping_ = false;
+  return true;
 }
 
 }  // namespace kel::screen

@@ -16,7 +16,9 @@
 //
 // A lone Esc cannot be told from the start of a sequence until the line has been
 // silent for a moment: when pending() is true after the bytes so far, the caller
-// waits up to kEscTimeoutMs for more and then calls expire().
+// waits up to kEscTimeoutMs for more and then calls expire(). While the answers to
+// the start-up queries are awaited it waits longer (kReplyTimeoutMs from the
+// queries), so that an answer cut in pieces by a slow line is not taken for keys.
 #pragma once
 
 #include <deque>
@@ -26,6 +28,7 @@
 namespace kel::screen {
 
 constexpr int kEscTimeoutMs = 40;
+constexpr int kReplyTimeoutMs = 2000;
 
 // The Linux console's application keypad sends SS3 S for keypad minus, which
 // every other terminal sends for F4.
@@ -49,14 +52,23 @@ class KeyDecoder {
   // Whether the terminal has answered the kitty keyboard protocol query; cleared by
   // the call.
   bool take_kitty_reply();
+  // The terminal has been asked for its primary device attributes, the last of the
+  // start-up queries: awaiting_reply() holds until the answer has been read. Every
+  // terminal answers it, so once it is in, every answer is.
+  void expect_reply() { awaiting_reply_ = true; }
+  bool awaiting_reply() const { return awaiting_reply_; }
 
  private:
   void decode(bool complete);
+  bool skip();
 
   KeyboardProfile profile_;
   std::string buffer_;
   std::deque<int> keys_;
   bool kitty_reply_ = false;
+  bool awaiting_reply_ = false;
+  bool skipping_ = false;
+  bool skipped_answer_ = false;
 };
 
 }  // namespace kel::screen

@@ -226,6 +226,53 @@ TEST(KeyDecoderTest, LinuxConsoleKeypad) {
   }
 }
 
+// The answers of real terminals to the start-up queries (kitty keyboard protocol,
+// then primary device attributes), exactly as they send them. xterm's is longer
+// than any key: it was once cut short and its last bytes taken for keys ("8", "c").
+struct ReplyCase {
+  const char* terminal;
+  std::string_view reply;
+  bool kitty;
+};
+const ReplyCase kReplyCases[] = {
+    {"XTerm 379", "\033[?64;1;2;6;9;15;16;17;18;21;22;28c", false},
+    {"XTerm with sixel and ReGIS", "\033[?64;1;2;3;4;6;9;15;16;17;18;21;22;28;29c", false},
+    {"VTE", "\033[?65;1;9c", false},
+    {"kitty", "\033[?0u\033[?62;c", true},
+    {"tmux 3.3a", "\033[?1;2c", false},
+    {"Linux console", "\033[?6c", false},
+};
+
+TEST(KeyDecoderTest, StartUpAnswersAreConsumedWhole) {
+  for (const ReplyCase& c : kReplyCases) {
+    SCOPED_TRACE(c.terminal);
+    const std::string typed = std::string(c.reply) + "x";
+    for (size_t piece : {typed.size(), size_t(1), size_t(5)}) {
+      SCOPED_TRACE("in reads of " + std::to_string(piece) + " bytes");
+      KeyDecoder decoder;
+      decoder.expect_reply();
+      std::vector<int> keys;
+      for (size_t at = 0; at < typed.size(); at += piece) {
+        decoder.feed(std::string_view(typed).substr(at, piece));
+        while (int k = decoder.next()) keys.push_back(k);
+      }
+      EXPECT_EQ(keys, std::vector<int>{'x'});
+      EXPECT_FALSE(decoder.awaiting_reply());
+      EXPECT_FALSE(decoder.pending());
+      EXPECT_EQ(decoder.take_kitty_reply(), c.kitty);
+    }
+  }
+}
+
+TEST(KeyDecoderTest, AnOverlongSequenceIsSkippedToItsEnd) {
+  const std::string params(100, '1');
+  EXPECT_EQ(decode({"\033[?" + params + ";2c" + "x"}), std::vector<int>{'x'});
+  EXPECT_EQ(decode({"\033[" + params.substr(0, 40), params, "~", "\033[A"}), std::vector<int>{key::Up});
+  EXPECT_EQ(decode({"\033O" + params + "P", "y"}), std::vector<int>{'y'});
+  // A byte that cannot belong to the sequence ends the skipping and counts.
+  EXPECT_EQ(decode({"\033[" + params, "\r"}), std::vector<int>{key::Enter});
+}
+
 TEST(KeyDecoderTest, KittyQueryAnswerIsNoticed) {
   KeyDecoder decoder;
   decoder.feed("\033[?62;22c");
