@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "services/program.h"
+#include "services/screen/keyboard.h"
 #include "services/screen/terminal.h"
 #include "shell/main_menu.h"
 
@@ -34,14 +35,18 @@ Option parse(int argc, char** argv) {
 
 int run() {
   kel::screen::set_terminal(kel::screen::make_real_terminal());
+  int exit_code = 0;
   try {
     kel::shell::KELVANOR();
+    // The screen the root procedure leaves (cleared, grey on black) is what a
+    // terminal without an alternate screen keeps showing after the program.
+    kel::screen::present();
   } catch (const kel::ProgramEnd& end) {
-    kel::screen::stop_real_terminal();
-    return end.exit_code;
+    // A failure ends on the box that told of it, as the user last saw the screen.
+    exit_code = end.exit_code;
   }
   kel::screen::stop_real_terminal();
-  return 0;
+  return exit_code;
 }
 
 }  // namespace

@@ -147,6 +147,9 @@ void Run::produce() {
     if (!stop_ && !def_.groups.empty()) check_breaks();
   }
   if (!def_.groups.empty()) print_group_footers(0);
+  // The status window saves nothing: its last line stays on the screen, so it shows
+  // the final counts, whatever the rate limit skipped.
+  if (processed_ > 0) show_progress(Progress::kNow);
 
   main_.print(def_.end_line);                // 11
   if (plus) device_ = REPORT_DEVICE.view();  // 12

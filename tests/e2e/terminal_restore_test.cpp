@@ -46,9 +46,9 @@ class RealTerminalTest : public testing::Test {
   // Runs the program from the shell and waits for `ready` on its screen. A binary
   // that ends at once has no main menu yet: the test is skipped. False when the
   // test is to go on.
-  bool start_program(std::string_view ready = " KELVANOR ") {
+  bool start_program(std::string_view ready = " KELVANOR ", std::string_view environment = "") {
     std::ofstream(session_->dir() + "/run.sh") << kRunScript;
-    session_->type("sh run.sh " KELVANOR_BINARY);
+    session_->type(std::string(environment) + "sh run.sh " KELVANOR_BINARY);
     session_->keys({"Enter"});
     if (!session_->wait_for(ready)) skip_or_fail(ready);
     return !IsSkipped() && !HasFailure();
@@ -138,6 +138,18 @@ TEST_F(RealTerminalTest, TypesRedrawsAndExitsRestoringTheTerminal) {
   ASSERT_TRUE(s.wait_for_at(12, 47, "Yes")) << dump(s);
   s.keys({"Enter"});
   expect_restored(0);
+}
+
+// The Linux console has no alternate screen: what the program drew last stays on
+// it after the program, and that is the cleared screen.
+TEST_F(RealTerminalTest, ExitLeavesTheScreenClearedWithoutAnAlternateScreen) {
+  if (!start_program(" KELVANOR ", "TERM=linux ")) return;
+  const TmuxSession& s = *session_;
+  ASSERT_TRUE(s.wait_for("Maintain Data Base")) << dump(s);
+  s.keys({"C-x", "y", "Enter"});
+  expect_restored(0);
+  for (const char* drawn : {"KELVANOR", "Maintain Data Base", "Exit Program?", "\u2591"})
+    EXPECT_FALSE(s.shows(drawn)) << drawn << " left on the screen" << dump(s);
 }
 
 struct ModifiedKeyCase {

@@ -76,6 +76,14 @@ TEST_F(FrameTest, TheProgressLineCountsRecordsProcessedAndPrinted) {
   EXPECT_EQ(seen.at(25, 1).attr, 0x70);
 }
 
+// A run faster than the progress line's rate limit still leaves the final counts on
+// row 25, where the status window (which saves nothing) leaves its last text.
+TEST_F(FrameTest, TheProgressLineEndsOnTheFinalCounts) {
+  for (char c = 'A'; c < 'A' + 12; ++c) add_cat(std::string(2, c), "");
+  produce_to_disk(swcatl_report());
+  EXPECT_EQ(screen::grid().row_text(25), center("12 Records, 12 Processed, 12 Printed,  [Ctrl-Esc] to Abort", 80));
+}
+
 TEST_F(FrameTest, DestinationNames) {
   struct Case {
     const char* name;

@@ -107,4 +107,6 @@ void refresh() {
   if (Clock::now() - state().last_present >= kRefreshInterval) present_now();
 }
 
+void present() { present_now(); }
+
 }  // namespace kel::screen

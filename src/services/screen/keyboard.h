@@ -33,5 +33,8 @@ void stop(std::string_view message);
 // Puts the grid on the terminal now if it is due (at most about 20 times a second),
 // so that long loops (reports) show their progress line.
 void refresh();
+// Puts the grid on the terminal now: the last screen before the program gives the
+// terminal back.
+void present();
 
 }  // namespace kel::screen
