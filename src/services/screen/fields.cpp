@@ -390,7 +390,7 @@ void Screen::Impl::accept() {
 
 Screen::Screen(ScreenDef def) : impl_(std::make_unique<Impl>(std::move(def))) {
   Impl& m = *impl_;
-  m.window = std::make_unique<Window>(m.def.row, m.def.col, m.def.rows, m.def.cols, m.def.base, m.def.saving);
+  m.window = std::make_unique<Window>(m.def.row, m.def.col, m.def.rows, m.def.cols, m.def.base, m.def.saving, m.def.cover);
   m.draw_items();
   m.states.resize(m.def.fields.size());
   display(0);

@@ -162,6 +162,7 @@ struct ScreenDef {
   bool saving = true;
   std::vector<Item> items;
   std::vector<FieldDef> fields;
+  Cover cover = Cover::Blank;
 };
 
 // OPEN SCREEN: the window opens, the items are drawn and all fields displayed, with

@@ -17,7 +17,7 @@ constexpr Frame kDouble{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
 
 }  // namespace
 
-Window::Window(int row, int col, int rows, int cols, Attr base, bool saving)
+Window::Window(int row, int col, int rows, int cols, Attr base, bool saving, Cover cover)
     : row_(row), col_(col), rows_(rows), cols_(cols), base_(base), saving_(saving),
       saved_cursor_(grid().cursor) {
   // A window that reaches past the screen keeps only the part that is on it.
@@ -28,7 +28,7 @@ Window::Window(int row, int col, int rows, int cols, Attr base, bool saving)
     for (int r = 0; r < rows_; ++r)
       for (int c = 0; c < cols_; ++c) saved_.push_back(grid().at(row_ + r, col_ + c));
   }
-  blank(1, 1, rows_, cols_);
+  if (cover == Cover::Blank) blank(1, 1, rows_, cols_);
 }
 
 Window::~Window() {

@@ -18,10 +18,15 @@ constexpr int kBase = -1;
 
 enum class BoxStyle { Single, Double };
 
+// What a window does with the area it opens over: blank it in its base colour, or
+// keep it as it is, so that outside its own items the screen beneath stays visible.
+enum class Cover { Blank, Keep };
+
 class Window {
  public:
-  // Opens the window: saves what it covers (if saving) and blanks it in `base`.
-  Window(int row, int col, int rows, int cols, Attr base, bool saving);
+  // Opens the window: saves what it covers (if saving) and blanks it in `base`
+  // unless told to keep it.
+  Window(int row, int col, int rows, int cols, Attr base, bool saving, Cover cover = Cover::Blank);
   ~Window();  // CLOSE SCREEN
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -49,6 +49,19 @@ TEST_F(WindowTest, AWindowThatDoesNotSaveLeavesItsCells) {
   EXPECT_EQ(grid().at(25, 80).attr, 0x07);
 }
 
+TEST_F(WindowTest, AWindowThatKeepsItsAreaDrawsOnlyWhatItIsToldAndStillPutsBackEveryCell) {
+  paint_pattern();
+  const auto before = cells();
+  {
+    Window w(5, 10, 8, 30, 0x3F, true, Cover::Keep);
+    EXPECT_EQ(cells(), before);
+    w.show(2, 2, "inside");
+    EXPECT_EQ(grid().at(6, 11), (Cell{'i', 0x3F}));
+    EXPECT_EQ(grid().at(7, 12), before[size_t((7 - 1) * kCols + 12 - 1)]);
+  }
+  EXPECT_EQ(cells(), before);
+}
+
 TEST_F(WindowTest, ShadowKeepsTheCoveredCharactersInItsColour) {
   paint_pattern();
   const Cell covered = grid().at(8, 12);
