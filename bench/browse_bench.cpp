@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "services/screen/keys.h"
 #include "services/screen/terminal.h"
 #include "support/dataset.h"
+#include "support/table_keys.h"
 
 namespace kel::bench {
 namespace {
@@ -51,37 +51,10 @@ void open_dataset() {
   pub_file().open();
 }
 
-// Keys for a table that stays open: each wait for a key is one benchmark
-// iteration, so an iteration is the work of the table on one key.
-class BenchTerminal : public screen::HeadlessTerminal {
- public:
-  // `first` once, then `cycle` over and over.
-  BenchTerminal(benchmark::State& state, std::vector<int> first, std::vector<int> cycle)
-      : state_(state), first_(std::move(first)), cycle_(std::move(cycle)) {}
-  int read_key() override {
-    if (!state_.KeepRunning()) throw screen::ScriptExhausted{};
-    const size_t n = next_++;
-    return n < first_.size() ? first_[n] : cycle_[(n - first_.size()) % cycle_.size()];
-  }
-  int poll_key() override { return 0; }
-
- private:
-  benchmark::State& state_;
-  std::vector<int> first_, cycle_;
-  size_t next_ = 0;
-};
-
 // Reads publisher record `n` so that the table opens there.
 void read_publisher(int64_t n) {
   pub_file().get_by_number(n);
   if (records::errorcode() != 0) std::abort();
-}
-
-void report_reads(benchmark::State& state) {
-  const maintenance::BrowseReads r = maintenance::browse_reads();
-  const double steps = double(state.iterations());
-  state.counters["by_key"] = double(r.by_key) / steps;
-  state.counters["by_pointer"] = double(r.by_pointer) / steps;
 }
 
 // The table opened at `start` (outside the timing) and kept open on the keys, one
@@ -89,14 +62,7 @@ void report_reads(benchmark::State& state) {
 void run_on_keys(benchmark::State& state, int64_t start, std::vector<int> first, std::vector<int> cycle) {
   read_publisher(start);
   data::ACTION_CODE = 4;
-  screen::set_terminal(std::make_unique<BenchTerminal>(state, std::move(first), std::move(cycle)));
-  screen::reset_screen_state();
-  maintenance::reset_browse_reads();
-  try {
-    maintenance::SWPUBT();
-  } catch (const screen::ScriptExhausted&) {
-  }
-  report_reads(state);
+  run_table_on_keys(state, maintenance::SWPUBT, std::move(first), std::move(cycle));
 }
 
 void BM_OpenAtARecord(benchmark::State& state) {
@@ -113,7 +79,7 @@ void BM_OpenAtARecord(benchmark::State& state) {
     } catch (const screen::ScriptExhausted&) {
     }
   }
-  report_reads(state);
+  report_browse_reads(state);
 }
 BENCHMARK(BM_OpenAtARecord)->Unit(benchmark::kMicrosecond);
 

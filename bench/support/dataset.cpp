@@ -118,13 +118,15 @@ void write_dataset(const DatasetShape& shape, const std::string& dir) {
     r.SYSTEMID = nickname("PC", n, 8);
     r.DESCRIPTION = (n % 2 ? "Workstation of user " : "Office PC ") + std::to_string(n);
   });
-  // Each package on a run of distinct systems, starting at a random one.
-  int64_t per = shape.installs_per_package;
+  // Each package on a run of distinct systems, starting at a random one (package 0
+  // at the first).
+  const int64_t per = shape.installs_per_package, first = shape.first_installs();
   load<SbsRecord>(data::sbs_layout(), dir, shape.installations(), [&](SbsRecord& r, int64_t n) {
-    int64_t package = n / per;
-    int64_t start = (package * 104729) % shape.systems;
+    const int64_t package = n < first ? 0 : 1 + (n - first) / per;
+    const int64_t nth = n < first ? n : (n - first) % per;
+    const int64_t start = (package * 104729) % shape.systems;
     r.SOFTWARE = nickname("", scatter(package), 8);
-    r.SYSTEMID = nickname("PC", (start + n % per) % shape.systems, 8);
+    r.SYSTEMID = nickname("PC", (start + nth) % shape.systems, 8);
   });
 }
 

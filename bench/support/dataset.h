@@ -14,8 +14,12 @@ struct DatasetShape {
   int64_t categories;
   int64_t systems;
   int installs_per_package;  // on average; no package is on one system twice
+  // Package 0 is installed on this many systems instead (the first ones made);
+  // 0: as many as the others. At most `systems`.
+  int64_t first_package_installs = 0;
 
-  int64_t installations() const { return packages * installs_per_package; }
+  int64_t first_installs() const { return first_package_installs ? first_package_installs : installs_per_package; }
+  int64_t installations() const { return first_installs() + (packages - 1) * installs_per_package; }
 };
 
 // The shape whose installation file holds about `installations` records.

@@ -540,5 +540,6 @@ void run_browse_table(const TableSpec& spec) {
 
 BrowseReads browse_reads() { return g_reads; }
 void reset_browse_reads() { g_reads = {}; }
+void count_joined_read() { ++g_reads.joined; }
 
 }  // namespace kel::maintenance

@@ -69,13 +69,15 @@ struct TableSpec {
 // Runs the table of `spec` once.
 void run_browse_table(const TableSpec& spec);
 
-// Records the tables have read, for measurement: by key (NEXT, PREVIOUS) and by
-// record pointer.
+// Records the tables have read, for measurement: by key (NEXT, PREVIOUS), by
+// record pointer, and of a joined file for a row's text.
 struct BrowseReads {
   int64_t by_key = 0;
   int64_t by_pointer = 0;
+  int64_t joined = 0;
 };
 BrowseReads browse_reads();
 void reset_browse_reads();
+void count_joined_read();  // called by a row_text that reads a joined file
 
 }  // namespace kel::maintenance

@@ -1,0 +1,96 @@
+// The installation table of one package installed on 10^4 systems, in an
+// installation file of KELVANOR_BENCH_RECORDS installations (10^6 by default):
+// opening it, PgDn and PgUp, and a typed search, each row joined with its system's
+// description. Each reports its time and, as counters, the records read per step:
+// installations by key and by pointer, and joined system/user records. Goals: under
+// 100 us a step; a page move reads at most 8 installations and their 8 joined
+// records.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "data/globals.h"
+#include "data/records.h"
+#include "maintenance/browse_table.h"
+#include "maintenance/installations.h"
+#include "services/records/error_state.h"
+#include "services/screen/keys.h"
+#include "services/screen/terminal.h"
+#include "support/dataset.h"
+#include "support/table_keys.h"
+
+namespace kel::bench {
+namespace {
+
+constexpr int64_t kInstalls = 10000;
+
+// The standard data set with package 0 on kInstalls systems (or on every system
+// of a smaller set), made once and kept in the temporary directory.
+std::string installation_dataset(int64_t installations) {
+  namespace fs = std::filesystem;
+  DatasetShape shape = shape_for_installations(installations);
+  shape.first_package_installs = std::min(kInstalls, shape.systems);
+  const fs::path dir = fs::temp_directory_path() / ("kelvanor-installation-bench-" + std::to_string(installations));
+  const fs::path done = dir / "complete";
+  if (!fs::exists(done)) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write_dataset(shape, dir.string());
+    std::ofstream(done) << "made by bench/installation_bench.cpp\n";
+  }
+  return dir.string();
+}
+
+// Opens the files and puts the big package, the first installation's, in REG.
+void open_dataset() {
+  static bool done = false;
+  if (!done) {
+    done = true;
+    std::filesystem::current_path(installation_dataset(bench_records()));
+    for (records::IndexedFile* f : {&data::reg_file(), &data::use_file(), &data::sbs_file()}) {
+      f->open();
+      if (records::errorcode() != 0) std::abort();
+    }
+  }
+  data::sbs_file().get_by_number(1);
+  if (records::errorcode() != 0) std::abort();
+  data::REG.NICKNAME = data::SBS.SOFTWARE;
+  data::ACTION_CODE = 2;
+}
+
+void BM_OpenTheTable(benchmark::State& state) {
+  open_dataset();
+  screen::use_headless();  // an empty script: the table returns at its first wait
+  maintenance::reset_browse_reads();
+  for (auto _ : state) {
+    try {
+      maintenance::SWSBST2();
+    } catch (const screen::ScriptExhausted&) {
+    }
+  }
+  report_browse_reads(state);
+}
+BENCHMARK(BM_OpenTheTable)->Unit(benchmark::kMicrosecond);
+
+void BM_PageDownAndUp(benchmark::State& state) {
+  open_dataset();
+  run_table_on_keys(state, maintenance::SWSBST2, {key::PgDn, key::PgDn},
+                    {key::PgDn, key::PgDn, key::PgUp, key::PgUp});
+}
+BENCHMARK(BM_PageDownAndUp)->Unit(benchmark::kMicrosecond);
+
+void BM_TypedSearch(benchmark::State& state) {
+  // After the first two letters every key changes the search text: one search each.
+  open_dataset();
+  run_table_on_keys(state, maintenance::SWSBST2, {'P', 'C'}, {'M', key::Backspace, 'T', key::Backspace});
+}
+BENCHMARK(BM_TypedSearch)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kel::bench
+
+BENCHMARK_MAIN();
