@@ -60,11 +60,9 @@ Str<30> g_category_description;
 Str<5> g_license_text;
 
 void swregl_lookups() {
-  PUB.NICKNAME = REG.AUTHOR.view();
-  look_up(data::pub_file(), data::PUB_KEY::BY_NICKNAME, &PUB);
+  look_up_publisher(REG.AUTHOR.view());
   g_publisher_name = PUB.FULLNAME.view();
-  CAT.CATEGORY = REG.CATEGORY.view();
-  look_up(data::cat_file(), data::CAT_KEY::BY_CATEGORY, &CAT);
+  look_up_category(REG.CATEGORY.view());
   g_category_description = CAT.DESCRIPTION.view();
   g_license_text = license_text(REG.LICENSE.data[0]);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/records.h"
 #include "services/records/error_state.h"
 
 namespace kel::reports {
@@ -58,6 +59,26 @@ void look_up(records::IndexedFile& file, records::KeyId key, void* buffer) {
 }
 
 void forget_lookups() { g_memos.clear(); }
+
+void look_up_category(std::string_view code) {
+  data::CAT.CATEGORY = code;
+  look_up(data::cat_file(), data::CAT_KEY::BY_CATEGORY, &data::CAT);
+}
+
+void look_up_publisher(std::string_view nickname) {
+  data::PUB.NICKNAME = nickname;
+  look_up(data::pub_file(), data::PUB_KEY::BY_NICKNAME, &data::PUB);
+}
+
+void look_up_package(std::string_view nickname) {
+  data::REG.NICKNAME = nickname;
+  look_up(data::reg_file(), data::REG_KEY::BY_NICKNAME, &data::REG);
+}
+
+void look_up_system(std::string_view system_id) {
+  data::USE.SYSTEMID = system_id;
+  look_up(data::use_file(), data::USE_KEY::BY_SYSTEMID, &data::USE);
+}
 
 std::string_view license_text(char code) {
   // The corporate licence is stored as a lower-case "c"; "C" is CPU.

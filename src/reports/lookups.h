@@ -18,6 +18,13 @@ void look_up(records::IndexedFile& file, records::KeyId key, void* buffer);
 // Forgets the remembered answers: every report run starts from the files.
 void forget_lookups();
 
+// The related records the reports print, each read into its global buffer by the
+// code or nickname that refers to it (cleared when it is not on file).
+void look_up_category(std::string_view code);        // CAT by CAT:BY_CATEGORY
+void look_up_publisher(std::string_view nickname);   // PUB by PUB:BY_NICKNAME
+void look_up_package(std::string_view nickname);     // REG by REG:BY_NICKNAME
+void look_up_system(std::string_view system_id);     // USE by USE:BY_SYSTEMID
+
 // The licence text of a REG:LICENSE code; blank for a code outside the table.
 std::string_view license_text(char code);
 

@@ -136,17 +136,20 @@ void Run::produce() {
 
   main_.open();  // 9
   if (destination_failed(main_)) return finish();
-  if (!def_.groups.empty()) print_group_headers(0);
+  // When the filter passes no record, the buffer holds one that lies outside it:
+  // the run prints no group blocks rather than a group that is not in the report.
+  const bool grouped = !def_.groups.empty() && !(def_.filter && printed_ == 0);
+  if (grouped) print_group_headers(0);
 
   while (!stop_) {  // 10
-    if (!def_.groups.empty()) last_printed_.assign(record_, size_);
+    if (grouped) last_printed_.assign(record_, size_);
     main_.print(def_.detail);
     if (def_.after_detail) def_.after_detail();
     fetch();
     g_page_clock = now();
-    if (!stop_ && !def_.groups.empty()) check_breaks();
+    if (!stop_ && grouped) check_breaks();
   }
-  if (!def_.groups.empty()) print_group_footers(0);
+  if (grouped) print_group_footers(0);
   // The status window saves nothing: its last line stays on the screen, so it shows
   // the final counts, whatever the rate limit skipped.
   if (processed_ > 0) show_progress(Progress::kNow);

@@ -42,7 +42,8 @@ struct ReportDef {
   std::vector<GroupLevel> groups{};  // none, one or two levels
   Block end_line{};                  // a single CR unless the report says otherwise
   // Fetch hooks: a record that fails the filter is counted as processed, not
-  // printed; after_read makes the lookups and derived texts of a record to print.
+  // printed (a group report whose filter passes nothing prints no group blocks);
+  // after_read makes the lookups and derived texts of a record to print.
   std::function<bool()> filter{};
   std::function<void()> after_read{};
   // Before the output is created (a report's own totals start here), and after
