@@ -259,10 +259,12 @@ void Run::show_progress(Progress when) {
 }
 
 // Group breaks: after a fetch, the outermost level whose field changed closes its
-// groups and those inside it, and opens them again for the new record.
+// groups and those inside it, and opens them again for the new record. Fields are
+// compared as key values are, ignoring case: the walk orders "borland" with
+// "BORLAND", and they are one group, not several interleaved ones.
 void Run::check_breaks() {
   for (size_t level = 0; level < def_.groups.size(); ++level) {
-    if (def_.groups[level].field != saved_keys_[level]) {
+    if (compare_upper(def_.groups[level].field, saved_keys_[level]) != 0) {
       print_group_footers(level);
       print_group_headers(level);
       return;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "reports/popup.h"
 #include "services/screen/fields.h"
 #include "services/screen/keyboard.h"
 
@@ -13,7 +14,6 @@ using screen::Attr;
 constexpr Attr kBoxColour = 0x2F;   // bright white on green
 constexpr Attr kKeyColour = 0x2E;   // yellow on green
 constexpr Attr kTextColour = 0x21;  // blue on green
-constexpr Attr kShadowColour = 0x07;
 // The box, and the shadow one row below and one column right of it.
 constexpr int kBoxRows = 20, kBoxCols = 48;
 constexpr int kTop = 3, kLeft = 17;
@@ -51,12 +51,8 @@ constexpr std::string_view kNoteBefore = "^ means press with [", kNoteKey = "Ctr
 
 screen::ScreenDef help_screen() {
   screen::ScreenDef def{kTop, kLeft, kBoxRows + 1, kBoxCols + 1, kBoxColour, true, {}, {}};
-  def.items = {
-      screen::Box{1, 1, kBoxRows, kBoxCols, kBoxColour},
-      screen::Text{1, int(kBoxCols - 4) / 2 + 1, "Help", kBoxColour},
-      screen::Shadow{kBoxRows + 1, 2, 1, kBoxCols, kShadowColour, true},
-      screen::Shadow{2, kBoxCols + 1, kBoxRows, 1, kShadowColour, true},
-  };
+  def.items = popup_frame(kBoxRows, kBoxCols, kBoxColour);
+  def.items.push_back(screen::Text{1, int(kBoxCols - 4) / 2 + 1, "Help", kBoxColour});
   for (const HelpRow& r : kRows) {
     if (r.ctrl) def.items.push_back(screen::Text{r.row, kCtrlCol, "^", kKeyColour});
     def.items.push_back(screen::Text{r.row, kKeyCol, r.key, kKeyColour});
@@ -72,21 +68,13 @@ screen::ScreenDef help_screen() {
   return def;
 }
 
-// The two corners the box and its offset shadow leave free keep what lies under
-// the window.
-void uncover(screen::Window& w, int row, int col) {
-  const screen::Cell under = w.under(row, col);
-  w.show(row, col, std::string(1, char(under.ch)), under.attr);
-}
-
 }  // namespace
 
 void show_help() {
   screen::Screen help(help_screen());
   screen::Window& w = help.window();
   w.vline(kLineFirstRow, kLineCol, kLineLastRow - kLineFirstRow + 1, kBoxColour);
-  uncover(w, 1, kBoxCols + 1);
-  uncover(w, kBoxRows + 1, 1);
+  uncover_corners(w, kBoxRows, kBoxCols);
   screen::ask();
 }
 

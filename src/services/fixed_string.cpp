@@ -22,6 +22,13 @@ std::string upper(std::string_view s) {
   return out;
 }
 
+int compare_upper(std::string_view a, std::string_view b) {
+  auto up = [](char c) { return int(uint8_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)); };
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (up(a[i]) != up(b[i])) return up(a[i]) - up(b[i]);
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 std::string pad(std::string_view s, size_t width) {
   std::string out(s.substr(0, width));
   out.resize(width, ' ');

@@ -17,6 +17,9 @@ std::string_view rtrim(std::string_view s);
 std::string_view trim(std::string_view s);
 // a-z turned to A-Z, nothing else changed.
 std::string upper(std::string_view s);
+// Compares as key values compare: a-z as A-Z, then byte by byte as unsigned
+// character codes; negative, 0 or positive. Copies nothing.
+int compare_upper(std::string_view a, std::string_view b);
 // `s` cut or blank-padded to `width`.
 std::string pad(std::string_view s, size_t width);
 // CENTER: `s` (trailing blanks removed) centred in `width`, the odd blank to the left;

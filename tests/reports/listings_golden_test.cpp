@@ -38,36 +38,6 @@ class ListingsTest : public ReportTest {
     add_package("QUATTRO", "Quattro Pro", "4.0", 'X', 1, "borland", "QP-555", *day_number({1992, 12, 31}),
                 1234, "", "GR");
   }
-
-  static void add_pub(std::string_view nick, std::string_view name, std::string_view a1, std::string_view a2,
-                      std::string_view city, std::string_view state, std::string_view zip,
-                      std::string_view sales, std::string_view support, std::string_view fax,
-                      std::string_view bbs) {
-    data::pub_file().clear();
-    data::PUB = {nick, name, a1, a2, city, state, zip, sales, support, fax, bbs};
-    data::pub_file().add();
-    ASSERT_EQ(records::errorcode(), 0) << records::error();
-  }
-
-  static void add_package(std::string_view nick, std::string_view product, std::string_view version,
-                          char license, int16_t users, std::string_view author, std::string_view regno,
-                          int32_t date, int32_t cost, std::string_view vendor, std::string_view category) {
-    data::reg_file().clear();
-    data::RegRecord& r = data::REG;
-    r.NICKNAME = nick;
-    r.PRODUCT = product;
-    r.VERSION = version;
-    r.LICENSE = std::string_view(&license, 1);
-    r.USERS = users;
-    r.AUTHOR = author;
-    r.REGISTERNO = regno;
-    r.PURCHASEDATE = date;
-    r.PURCHASECOST = cost;
-    r.VENDORID = vendor;
-    r.CATEGORY = category;
-    data::reg_file().add();
-    ASSERT_EQ(records::errorcode(), 0) << records::error();
-  }
 };
 
 TEST_F(ListingsTest, EachListingMatchesItsGoldenFile) {

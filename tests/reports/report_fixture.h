@@ -40,20 +40,48 @@ class ReportTest : public shell::testing::ShellTest {
     fix_clock(Clock{k5March1993, 14, 7, 0});
   }
 
-  static void add_cat(std::string_view code, std::string_view description) {
-    data::cat_file().clear();
-    data::CAT.CATEGORY = code;
-    data::CAT.DESCRIPTION = description;
-    data::cat_file().add();
+  // ADD of one record, its buffer cleared and then filled by `fill`.
+  template <typename Fill>
+  static void add(records::IndexedFile& file, Fill fill) {
+    file.clear();
+    fill();
+    file.add();
     ASSERT_EQ(records::errorcode(), 0) << records::error();
+  }
+  static void add_cat(std::string_view code, std::string_view description) {
+    add(data::cat_file(), [&] { data::CAT = {code, description}; });
   }
   static void add_use(std::string_view id, std::string_view description) {
-    data::use_file().clear();
-    data::USE.SYSTEMID = id;
-    data::USE.DESCRIPTION = description;
-    data::use_file().add();
-    ASSERT_EQ(records::errorcode(), 0) << records::error();
+    add(data::use_file(), [&] { data::USE = {id, description}; });
   }
+  static void add_sbs(std::string_view software, std::string_view system_id) {
+    add(data::sbs_file(), [&] { data::SBS = {software, system_id}; });
+  }
+  static void add_pub(std::string_view nick, std::string_view name, std::string_view a1, std::string_view a2,
+                      std::string_view city, std::string_view state, std::string_view zip,
+                      std::string_view sales, std::string_view support, std::string_view fax,
+                      std::string_view bbs) {
+    add(data::pub_file(), [&] { data::PUB = {nick, name, a1, a2, city, state, zip, sales, support, fax, bbs}; });
+  }
+  static void add_package(std::string_view nick, std::string_view product, std::string_view version,
+                          char license, int16_t users, std::string_view author, std::string_view regno,
+                          int32_t date, int32_t cost, std::string_view vendor, std::string_view category) {
+    add(data::reg_file(), [&] {
+      data::RegRecord& r = data::REG;
+      r.NICKNAME = nick;
+      r.PRODUCT = product;
+      r.VERSION = version;
+      r.LICENSE = std::string_view(&license, 1);
+      r.USERS = users;
+      r.AUTHOR = author;
+      r.REGISTERNO = regno;
+      r.PURCHASEDATE = date;
+      r.PURCHASECOST = cost;
+      r.VENDORID = vendor;
+      r.CATEGORY = category;
+    });
+  }
+
   // Whether any row of a screen holds `text`.
   static bool shows(const screen::Grid& grid, std::string_view text) {
     for (int row = 1; row <= screen::kRows; ++row)

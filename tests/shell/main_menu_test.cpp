@@ -198,18 +198,18 @@ TEST_F(MainMenuTest, EachEntryRunsItsProcedure) {
       {then_enter(downs(5)), nullptr, "Publisher Information Listing"},
       {then_enter(downs(6)), nullptr, "System/User Listing"},
       {then_enter(downs(7)), nullptr, "Software Category Listing"},
-      // The special reports are not built yet: their entries return at once.
-      {then_enter(downs(8)), nullptr, nullptr},
-      {then_enter(downs(9)), nullptr, nullptr},
-      {then_enter(downs(10)), nullptr, nullptr},
-      {then_enter(downs(11)), nullptr, nullptr},
-      {then_enter(downs(12)), nullptr, nullptr},
-      {then_enter(downs(13)), nullptr, nullptr},
-      {{key::End, key::Enter}, nullptr, nullptr},
+      {then_enter(downs(8)), nullptr, "Software Support Listing by Software"},
+      // The support listing by system/user asks for its limits first.
+      {then_enter(downs(9)), nullptr, "Software Support Listing by System/Users"},
+      {then_enter(downs(10)), nullptr, "Software by Publishers"},
+      {then_enter(downs(11)), nullptr, "Software by System/Users"},
+      {then_enter(downs(12)), nullptr, "Software by Categories"},
+      {then_enter(downs(13)), nullptr, "System/Users by Software"},
+      {{key::End, key::Enter}, nullptr, "Software Valuation Listing"},
       {{key::Down, key::CtrlEnter}, "Publisher Information", nullptr},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.selection_title ? c.selection_title : c.report_title ? c.report_title : "returns at once");
+    SCOPED_TRACE(c.selection_title ? c.selection_title : c.report_title);
     data::close_all_files();
     data::reset_globals();
     dialogs::reset_status_line();
@@ -219,11 +219,8 @@ TEST_F(MainMenuTest, EachEntryRunsItsProcedure) {
     if (c.selection_title) {
       EXPECT_EQ(last_screen().text(3, 6, int(std::string(c.selection_title).size())),
                 std::string(c.selection_title));
-    } else if (c.report_title) {
-      EXPECT_EQ(std::string(data::REPORT_TITLE.trimmed()), c.report_title);
     } else {
-      EXPECT_TRUE(data::REPORT_TITLE.blank());
-      EXPECT_EQ(last_screen().text(1, 1, 10), " KELVANOR ");
+      EXPECT_EQ(std::string(data::REPORT_TITLE.trimmed()), c.report_title);
     }
   }
 }

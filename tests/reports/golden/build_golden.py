@@ -2,7 +2,8 @@
 """Writes the golden listings of the test fixture, byte by byte, from the block
 tables of the file listings. Run it from this folder after changing the fixture
 (listings_golden_test.cpp holds the same records); the test compares against the
-files it writes."""
+files it writes. build_special_golden.py does the same for the special reports
+with the helpers here."""
 
 CR, LF, FF = "\r", "\n", "\f"
 
@@ -124,6 +125,11 @@ GOLDEN = [
     ("swcatl_cancelled", lambda: swcatl(CATS[:1]) + CANCEL_NOTICE),
 ]
 
-for name, build in GOLDEN:
-    with open(name + ".txt", "w", newline="", encoding="latin-1") as f:
-        f.write(build())
+def write(goldens):
+    for name, build in goldens:
+        with open(name + ".txt", "w", newline="", encoding="latin-1") as f:
+            f.write(build())
+
+
+if __name__ == "__main__":
+    write(GOLDEN)

@@ -1,0 +1,135 @@
+#include "reports/limits_window.h"
+
+#include "data/globals.h"
+#include "data/records.h"
+#include "reports/popup.h"
+#include "services/fixed_string.h"
+#include "services/records/error_state.h"
+#include "services/screen/fields.h"
+#include "services/screen/form_cycle.h"
+#include "services/screen/grid.h"
+#include "services/screen/keyboard.h"
+#include "services/screen/keys.h"
+
+namespace kel::reports {
+
+using data::LIMIT_FROM;
+using data::LIMIT_TO;
+
+namespace {
+
+constexpr screen::Attr kBoxColour = 0x3F;     // bright white on cyan
+constexpr screen::Attr kTextColour = 0x38;    // dark grey on cyan
+constexpr screen::Attr kPromptColour = 0x3E;  // yellow on cyan
+constexpr int kRows = 11, kCols = 38;         // inside the shadow
+
+enum Field { kLeave = 1, kFrom, kTo, kContinue, kConfirm };
+
+constexpr std::string_view kNoLowLimit = "AAAAAAAA", kNoHighLimit = "ZZZZZZZZ";
+
+screen::FieldDef limit_entry(int row, Str<8>& limit) {
+  screen::FieldDef f;
+  f.kind = screen::FieldKind::Entry;
+  f.row = row;
+  f.col = 17;
+  f.picture = screen::Picture::string(8);
+  f.var = screen::var(limit);
+  f.attr = kBoxColour;
+  f.edit_attr = 0x70;
+  return f;
+}
+
+screen::FieldDef invisible_hot(int row, int col) {
+  screen::FieldDef f;
+  f.kind = screen::FieldKind::Hot;
+  f.row = row;
+  f.col = col;
+  f.invisible = true;
+  return f;
+}
+
+screen::ScreenDef limits_screen() {
+  screen::ScreenDef def{8, 33, kRows + 1, kCols + 1, kTextColour, true, popup_frame(kRows, kCols, kBoxColour), {}};
+  def.items.insert(def.items.end(), {screen::Text{2, 10, "Limit this report by"},
+                                     screen::Text{4, 10, "within the range of:"}, screen::Text{6, 4, "Low Limit"},
+                                     screen::Text{8, 4, "High Limit"}});
+  screen::FieldDef pause;
+  pause.kind = screen::FieldKind::Pause;
+  pause.row = 10;
+  pause.col = 8;
+  pause.prompt = "Press <Enter> to Continue";
+  pause.prompt_attr = kPromptColour;
+  def.fields = {invisible_hot(9, 35), limit_entry(6, LIMIT_FROM), limit_entry(8, LIMIT_TO), pause,
+                invisible_hot(10, 33)};
+  return def;
+}
+
+// The description of the system/user a limit names, read into the USE buffer
+// (blank when there is none).
+std::string_view description_of(const Str<8>& limit) {
+  data::USE.SYSTEMID = limit.view();
+  data::use_file().get(data::USE_KEY::BY_SYSTEMID);
+  if (records::errorcode() != 0) data::use_file().clear();
+  return data::USE.DESCRIPTION.view();
+}
+
+// A blank limit is given its end of the alphabet, for the user to see.
+void fill_blank(screen::Screen& s, Str<8>& limit, std::string_view end) {
+  if (limit.blank()) limit = end;
+  s.display();
+  s.update();
+}
+
+}  // namespace
+
+void SWRPTL() {
+  screen::Screen s(limits_screen());  // 1
+  screen::Window& w = s.window();
+  uncover_corners(w, kRows, kCols);
+  screen::hide_cursor();
+  LIMIT_FROM.clear();
+  LIMIT_TO.clear();
+  s.display();
+
+  for (;;) {
+    s.update();  // 2.1
+    w.show(7, 5, description_of(LIMIT_FROM));
+    w.show(9, 5, description_of(LIMIT_TO));
+    w.show(3, 5, data::LIMIT_CAPTION.view());
+
+    const screen::Cycle cycle = screen::accept_cycle(s);  // 2.2
+    if (cycle == screen::Cycle::CtrlEsc) return;          // 2.3
+    if (cycle == screen::Cycle::Completing) continue;     // 2.4
+    const int key = screen::keycode();
+    switch (s.field()) {
+      case kLeave:  // 2.5
+        if (key == key::Esc) return;
+        break;
+      case kFrom:  // 2.6
+        fill_blank(s, LIMIT_FROM, kNoLowLimit);
+        break;
+      case kTo:  // 2.7
+        fill_blank(s, LIMIT_TO, kNoHighLimit);
+        break;
+      case kContinue:  // 2.8
+        if (key != key::Enter && key != key::CtrlEnter && key != 0) {
+          screen::beep();
+          s.select(kContinue);
+        }
+        break;
+      case kConfirm:  // 2.9
+        data::ACTION_CODE = 0;
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+bool within_limits(std::string_view system_id) {
+  if (LIMIT_FROM.view() != kNoLowLimit && compare_upper(system_id, LIMIT_FROM.view()) < 0) return false;
+  if (LIMIT_TO.view() != kNoHighLimit && compare_upper(system_id, LIMIT_TO.view()) > 0) return false;
+  return true;
+}
+
+}  // namespace kel::reports
