@@ -7,6 +7,7 @@
 
 #include "maintenance/browse_tables.h"
 #include "maintenance/forms.h"
+#include "maintenance/lookups.h"
 #include "maintenance/maintenance_fixture.h"
 #include "maintenance/selection_screens.h"
 
@@ -102,12 +103,13 @@ TEST_F(LayoutTest, FormsInAnInquiry) {
   }
 }
 
-TEST_F(LayoutTest, BrowseTables) {
+TEST_F(LayoutTest, BrowseAndLookupTables) {
   struct Case {
     const char* name;
     void (*table)();
     std::vector<Cells> cells;
   };
+  constexpr int kSearch = 0x7F, kShadow = 0x08, kGrey = 0x70;
   const Case kCases[] = {
       {"SWCATT", SWCATT,
        {{6, 17, "Accounting", kLabel}, {6, 69, "\xDA", kBox}, {7, 71, " AB ", kBar}, {8, 71, "    ", kBox},
@@ -121,6 +123,20 @@ TEST_F(LayoutTest, BrowseTables) {
       {"SWUSET", SWUSET,
        {{6, 19, "Front office", kLabel}, {6, 63, "\xDA", kBox}, {7, 65, " PC1      ", kBar},
         {22, 62, "Search:", kLabel}}},
+      {"SWCATS", SWCATS,
+       {{6, 7, "\xDA\xC4", kBox}, {6, 14, "\xBF", kBox}, {7, 10, "  ", kSearch}, {8, 7, "\xC3\xC4", kBox},
+        {8, 14, "\xB4", kBox}, {9, 9, " AB ", kBar}, {10, 9, "    ", kBox}, {19, 9, "    ", kBox},
+        {20, 7, "\xC0", kBox}, {9, 17, "Accounting", kLabel}, {7, 15, " ", kShadow}, {21, 8, " ", kShadow},
+        {6, 15, " ", kLabel}}},
+      {"SWPUBS", SWPUBS,
+       {{6, 8, "\xDA", kBox}, {6, 21, "\xBF", kBox}, {7, 11, "        ", kSearch}, {9, 10, " ACME     ", kBar},
+        {11, 24, "Acme Software", kLabel}, {7, 22, " ", kShadow}}},
+      {"SWREGS1", SWREGS1,
+       {{6, 23, "\xDA", kBox}, {6, 36, "\xBF", kBox}, {7, 26, "        ", kSearch}, {9, 25, " WP51     ", kBar},
+        {14, 39, "WordPerfect", kValue}, {7, 37, " ", kShadow}, {6, 50, " ", kGrey}}},
+      {"SWUSES2", SWUSES2,
+       {{6, 23, "\xDA", kBox}, {7, 26, "        ", kSearch}, {9, 25, " PC1      ", kBar},
+        {14, 39, "Front office", kValue}, {21, 68, " ", kGrey}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
