@@ -80,6 +80,8 @@ struct IndexedFile::Impl {
     remove = {};
     by_number = {};
     count = {};
+    within_writes = false;  // closing undoes writes not committed
+    reads.within_writes(false);
     reads.release();
     sequence.release();
     by_key.clear();
@@ -357,6 +359,30 @@ struct IndexedFile::Impl {
     set_error(code);
   }
 
+  bool within_writes = false;
+
+  void begin_writes() {
+    if (!usable()) return;
+    reads.leave();
+    int rc = exec(db, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return set_error(sqlite_error(rc));
+    within_writes = true;
+    reads.within_writes(true);
+    clear_error();
+  }
+
+  void end_writes(bool commit) {
+    if (!within_writes) return clear_error();
+    int rc = exec(db, commit ? "COMMIT" : "ROLLBACK");
+    if (rc != SQLITE_OK && commit) {
+      exec(db, "ROLLBACK");  // a commit that fails (a full disk) writes nothing
+    }
+    within_writes = false;
+    reads.within_writes(false);
+    sequence.forget_batch();
+    set_error(sqlite_error(rc));
+  }
+
   bool duplicate(KeyId key) {
     if (!usable() || !valid_key(key)) return false;
     sqlite3_stmt* stmt = duplicate_of[key];
@@ -447,6 +473,8 @@ void IndexedFile::skip(int64_t n) {
 void IndexedFile::add() { impl_->add(); }
 void IndexedFile::put() { impl_->put(); }
 void IndexedFile::erase() { impl_->erase(); }
+void IndexedFile::begin_writes() { impl_->begin_writes(); }
+void IndexedFile::end_writes(bool commit) { impl_->end_writes(commit); }
 bool IndexedFile::duplicate(KeyId key) { return impl_->duplicate(key); }
 
 bool IndexedFile::duplicate() {

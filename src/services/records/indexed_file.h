@@ -129,6 +129,15 @@ class IndexedFile {
   void add();
   void put();
   void erase();  // DELETE
+
+  // Several writes as one transaction: after begin_writes() the reads and writes of
+  // this file are one transaction until end_writes(true) commits it (durable when it
+  // returns) or end_writes(false) undoes every write since begin_writes(). A write
+  // refused inside it (40) writes nothing and leaves the others standing. Another
+  // program's writes wait meanwhile; a lock held by another gives 32 from
+  // begin_writes(), which then starts nothing.
+  void begin_writes();
+  void end_writes(bool commit);
   // DUPLICATE(key): another record than the current one holds the buffer's value of
   // this unique key.
   bool duplicate(KeyId key);

@@ -27,6 +27,7 @@ void ReadSnapshot::release() {
 }
 
 void ReadSnapshot::enter() {
+  if (within_writes_) return;
   auto now = Clock::now();
   if (open_ && now - since_ < kMaxAge) return;
   leave();
@@ -38,7 +39,7 @@ void ReadSnapshot::enter() {
 }
 
 void ReadSnapshot::leave() {
-  if (!open_) return;
+  if (!open_ || within_writes_) return;
   ResetOnExit reset{commit_};
   sqlite3_step(commit_);
   open_ = false;

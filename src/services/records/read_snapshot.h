@@ -35,6 +35,9 @@ class ReadSnapshot {
   void enter();
   // Ends the read transaction, before a write.
   void leave();
+  // While a write transaction spanning several writes is open, reads are part of
+  // it: enter() and leave() then do nothing. REQUIRES: leave() before turning it on.
+  void within_writes(bool on) { within_writes_ = on; }
 
   // Identifies the snapshot reads see: changes when a new one began.
   uint64_t id() const { return id_; }
@@ -45,6 +48,7 @@ class ReadSnapshot {
  private:
   Statement begin_, commit_, data_version_;
   bool open_ = false;
+  bool within_writes_ = false;
   Clock::time_point since_;
   uint64_t id_ = 0;
   int64_t version_ = -1;  // -1: not read in this snapshot yet

@@ -1,0 +1,69 @@
+// Several writes as one transaction: all of them stand after a commit, none after
+// an undo, and a refused write inside leaves the others standing.
+#include "item_file.h"
+
+namespace kel::records::testing {
+namespace {
+
+class WriteBatchTest : public ItemFileTest {
+ protected:
+  void SetUp() override {
+    ItemFileTest::SetUp();
+    add("A", "G1");
+    add("B", "G1");
+    add("C", "G2");
+  }
+  // Moves every record of group `from` to group `to`, inside one transaction.
+  void regroup(std::string_view from, std::string_view to, bool commit) {
+    file.begin_writes();
+    ASSERT_EQ(errorcode(), 0);
+    item.GROUP = from;
+    file.set_value(BY_GROUP);
+    while (!file.eof()) {
+      file.next();
+      if (item.GROUP.trimmed() != from) break;
+      item.GROUP = to;
+      file.put();
+      ASSERT_EQ(errorcode(), 0);
+    }
+    add("A");  // refused: A exists
+    EXPECT_EQ(errorcode(), kDuplicateKey);
+    file.end_writes(commit);
+    ASSERT_EQ(errorcode(), 0);
+  }
+  std::vector<std::string> codes_by(KeyId key) {
+    file.set(key);
+    return codes_to_end();
+  }
+};
+
+TEST_F(WriteBatchTest, ACommitKeepsEveryWriteAndARefusalInsideLeavesTheOthers) {
+  regroup("G1", "G3", true);
+  EXPECT_EQ(codes_by(BY_GROUP), (std::vector<std::string>{"C", "A", "B"}));
+  Item other;
+  IndexedFile reader(item_layout(), &other, kPath);
+  reader.open();
+  EXPECT_EQ(reader.records(), 3);
+  other.CODE = "B";
+  reader.get(BY_CODE);
+  EXPECT_EQ(other.GROUP.trimmed(), "G3");
+}
+
+TEST_F(WriteBatchTest, AnUndoLeavesTheFileAsItWas) {
+  regroup("G1", "G3", false);
+  EXPECT_EQ(codes_by(BY_GROUP), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(file.records(), 3);
+  add("D", "G4");  // writes go on one at a time afterwards
+  EXPECT_EQ(file.records(), 4);
+}
+
+TEST_F(WriteBatchTest, ClosingTheFileUndoesWhatWasNotCommitted) {
+  file.begin_writes();
+  add("D");
+  file.close();
+  file.open();
+  EXPECT_EQ(file.records(), 3);
+}
+
+}  // namespace
+}  // namespace kel::records::testing
