@@ -1,37 +1,12 @@
-// The program: arguments first, then the real terminal around the root procedure.
-#include <cstdio>
-#include <string_view>
-
+// The program: a subcommand of the command line, or the real terminal around the
+// root procedure.
+#include "cli/cli.h"
 #include "services/program.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/terminal.h"
 #include "shell/main_menu.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: kelvanor [--help | --version]\n"
-    "KELVANOR, the Software Tracking System: an inventory of the software an\n"
-    "organisation owns. Run it without arguments in the directory that holds (or is\n"
-    "to hold) its data files SWCAT010.DAT ... SWSBS010.DAT.\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the release and exit\n";
-constexpr const char* kVersion = "KELVANOR Release 1.0\n";
-
-enum class Option { Run, Help, Version, Refused };
-
-Option parse(int argc, char** argv) {
-  if (argc == 1) return Option::Run;
-  if (argc > 2) {
-    std::fputs("kelvanor: too many arguments (try --help)\n", stderr);
-    return Option::Refused;
-  }
-  const std::string_view arg = argv[1];
-  if (arg == "--help") return Option::Help;
-  if (arg == "--version") return Option::Version;
-  std::fprintf(stderr, "kelvanor: unknown argument '%s' (try --help)\n", argv[1]);
-  return Option::Refused;
-}
 
 int run() {
   kel::screen::set_terminal(kel::screen::make_real_terminal());
@@ -52,17 +27,8 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (parse(argc, argv)) {
-    case Option::Help:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case Option::Version:
-      std::fputs(kVersion, stdout);
-      return 0;
-    case Option::Refused:
-      return 2;
-    case Option::Run:
-      break;
-  }
+  // With arguments the program runs one subcommand (or answers --help or
+  // --version) and ends; without any it starts the screens.
+  if (argc > 1) return kel::cli::run_command_line(argc, argv);
   return run();
 }

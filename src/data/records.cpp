@@ -104,6 +104,10 @@ records::IndexedFile& sbs_file() {
   return f;
 }
 
+std::array<records::IndexedFile*, 5> data_files() {
+  return {&cat_file(), &pub_file(), &reg_file(), &use_file(), &sbs_file()};
+}
+
 void close_all_files() {
   for (records::IndexedFile* f : {&cat_file(), &pub_file(), &reg_file(), &use_file(), &sbs_file()}) {
     f->close();

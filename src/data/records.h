@@ -3,6 +3,8 @@
 // tell the record services where each field lies and what the keys are.
 #pragma once
 
+#include <array>
+
 #include "services/fixed_string.h"
 #include "services/records/indexed_file.h"
 
@@ -89,6 +91,9 @@ records::IndexedFile& pub_file();
 records::IndexedFile& reg_file();
 records::IndexedFile& use_file();
 records::IndexedFile& sbs_file();
+
+// The five files in the order they are opened: CAT, PUB, REG, USE, SBS.
+std::array<records::IndexedFile*, 5> data_files();
 
 // Closes all five files and clears the buffers (tests start each case afresh).
 void close_all_files();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "maintenance/field_rules.h"
 #include "maintenance/form_frame.h"
 #include "maintenance/forms.h"
 #include "services/screen/field_builders.h"
@@ -18,9 +19,6 @@ using screen::Text;
 using screen::var;
 
 constexpr EntryOptions kPlain{.attr = kValueColour};
-constexpr EntryOptions kRequired{.required = true, .attr = kValueColour};
-constexpr EntryOptions kRequiredUpper{.required = true, .upper = true, .attr = kValueColour};
-constexpr EntryOptions kUpper{.upper = true, .attr = kValueColour};
 
 // What tells one plain form from another. Fields 2 onward are `entries`, the key
 // being field 3.
@@ -54,8 +52,8 @@ const FormSpec& category_form() {
       data::CAT_KEY::BY_CATEGORY,
       "Software Category Codes",
       {Text{4, 4, "Category"}, Text{5, 4, "Code"}},
-      {entry_field(4, 15, var(CAT.DESCRIPTION), kRequired),
-       entry_field(5, 15, var(CAT.CATEGORY), kRequiredUpper)},
+      {entry_field(4, 15, var(CAT.DESCRIPTION), entry_options(category_rules(), "DESCRIPTION", kValueColour)),
+       entry_field(5, 15, var(CAT.CATEGORY), entry_options(category_rules(), "CATEGORY", kValueColour))},
   });
   return spec;
 }
@@ -68,12 +66,12 @@ const FormSpec& publisher_form() {
       {Text{4, 4, "Publisher"}, Text{5, 4, "Nickname"}, Text{7, 4, "Address"}, Text{9, 4, "City"},
        Text{10, 4, "State"}, Text{11, 4, "Zip Code"}, Text{13, 4, "Telephone Numbers:"},
        Text{15, 10, "Sales"}, Text{16, 10, "Support"}, Text{17, 10, "Fax"}, Text{18, 10, "BBS"}},
-      {entry_field(4, 15, var(PUB.FULLNAME), kRequired),
-       entry_field(5, 15, var(PUB.NICKNAME), kRequiredUpper),
+      {entry_field(4, 15, var(PUB.FULLNAME), entry_options(publisher_rules(), "FULLNAME", kValueColour)),
+       entry_field(5, 15, var(PUB.NICKNAME), entry_options(publisher_rules(), "NICKNAME", kValueColour)),
        entry_field(7, 15, var(PUB.ADDRESS1), kPlain),
        entry_field(8, 15, var(PUB.ADDRESS2), kPlain),
        entry_field(9, 15, var(PUB.CITY), kPlain),
-       entry_field(10, 15, var(PUB.STATE), kUpper),
+       entry_field(10, 15, var(PUB.STATE), entry_options(publisher_rules(), "STATE", kValueColour)),
        entry_field(11, 15, var(PUB.ZIP), kPlain),
        entry_field(15, 19, var(PUB.SALES), kPlain),
        entry_field(16, 19, var(PUB.SUPPORT), kPlain),

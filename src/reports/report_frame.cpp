@@ -54,7 +54,7 @@ const ReportLayout& opening_layout() {
 
 class Run {
  public:
-  Run(const ReportDef& def, bool screen)
+  Run(const ReportDef& def, bool screen, bool attended)
       : def_(def),
         file_(def.file()),
         record_(static_cast<char*>(def.record)),
@@ -62,14 +62,19 @@ class Run {
         layout_{def.page_length,    &def.page_header,   &def.page_footer,
                 &data::REPORT_LINE, &data::REPORT_PAGE, device_.view()},
         main_(layout_),
-        screen_(screen) {}
+        screen_(screen),
+        attended_(attended) {}
 
   void produce();
+  const std::string& failure() const { return failure_; }
 
  private:
   void fetch();
   enum class Progress { kWhenDue, kNow };
   void show_progress(Progress when = Progress::kWhenDue);
+  void status(std::string_view text);
+  bool read_ok();
+  void tell(const std::string& message);
   void print_group_headers(size_t from);
   void print_group_footers(size_t from);
   void check_breaks();
@@ -89,6 +94,11 @@ class Run {
   ReportLayout layout_;
   ReportOutput main_;
   bool screen_;
+  // Someone at the screen sees the status line, may press keys, and is told of a
+  // failure in a box; with nobody there the first failure ends the run and is
+  // given back in words.
+  bool attended_;
+  std::string failure_;
   bool stop_ = false;
   int64_t total_ = 0, processed_ = 0, printed_ = 0;
   std::chrono::steady_clock::time_point progress_due_{};
@@ -100,8 +110,8 @@ class Run {
 
 void Run::produce() {
   forget_lookups();
-  dialogs::open_status_screen();  // 3
-  dialogs::set_status_text("");
+  if (attended_) dialogs::open_status_screen();  // 3
+  status("");
   total_ = file_.records();
 
   // 4. The walk starts at the key's first entry whatever the buffer holds; what the
@@ -109,12 +119,12 @@ void Run::produce() {
   // cleared to blanks rather than to the lowest values (NUL bytes on the paper).
   file_.clear();
 
-  dialogs::set_status_text(center("Building Index", 80));  // 5
+  status(center("Building Index", 80));  // 5
   if (def_.build_index) {
     file_.build(def_.key);
-    if (records::errorcode() != records::kDuplicateKey) dialogs::CHKERR();
+    if (records::errorcode() != records::kDuplicateKey && !read_ok()) return finish();
   }
-  dialogs::set_status_text("");
+  status("");
 
   if (def_.at_start) def_.at_start();
   if (!open_print_job()) return finish();
@@ -163,7 +173,7 @@ void Run::produce() {
 
   if (job_) {
     std::string why = job_->submit();
-    if (!why.empty()) acknowledge("The report was not printed. " + destination_name() + ": " + why);
+    if (!why.empty()) tell("The report was not printed. " + destination_name() + ": " + why);
   }
   if (screen_) view_and_remove();  // 15
   finish();
@@ -175,7 +185,7 @@ bool Run::open_print_job() {
   if (!port) return true;
   job_ = std::make_unique<PrintJob>(port);
   if (job_->error().empty()) return true;
-  acknowledge("The report was not printed. " + destination_name() + ": " + job_->error());
+  tell("The report was not printed. " + destination_name() + ": " + job_->error());
   return false;
 }
 
@@ -183,7 +193,7 @@ bool Run::open_print_job() {
 // report would otherwise be lost without a word); nothing is then shown or printed.
 bool Run::destination_failed(const ReportOutput& output) {
   if (output.failure() == 0) return false;
-  acknowledge(output.name().empty()
+  tell(output.name().empty()
                   ? std::string("Cannot write the report: no file name given")
                   : "Cannot write to " + output.name() + ": " + std::strerror(output.failure()));
   if (screen_) std::remove(kScreenFile);
@@ -214,17 +224,17 @@ void Run::fetch() {
     // it goes to CHKERR like an error of NEXT rather than ending the report as if
     // the file were complete.
     bool at_end = file_.eof();  // 1
-    dialogs::CHKERR();
+    if (!read_ok()) return;
     if (at_end) {
       stop_ = true;
       return;
     }
     file_.next();  // 2
-    dialogs::CHKERR();
+    if (!read_ok()) return;
     ++processed_;
     show_progress();
 
-    if (screen::keyboard() != 0) {  // 4
+    if (attended_ && screen::keyboard() != 0) {  // 4
       show_progress(Progress::kNow);
       if (screen::ask() == key::CtrlEsc) {
         stop_ = true;
@@ -251,11 +261,37 @@ void Run::fetch() {
 // second while a report runs) or when the program waits for a key, so its text is
 // made only then: a large report spends no time on counts that nobody sees.
 void Run::show_progress(Progress when) {
+  if (!attended_) return;
   const auto now = std::chrono::steady_clock::now();
   if (when == Progress::kWhenDue && now < progress_due_) return;
   progress_due_ = now + kProgressInterval;
   dialogs::set_status_text(center(progress_text(total_, processed_, printed_), 80));
   screen::refresh();
+}
+
+void Run::status(std::string_view text) {
+  if (attended_) dialogs::set_status_text(text);
+}
+
+// A read error goes to CHKERR, which ends the program; with nobody at the screen it
+// stops the run instead.
+bool Run::read_ok() {
+  if (attended_) {
+    dialogs::CHKERR();
+    return true;
+  }
+  if (records::errorcode() == records::kOk) return true;
+  if (failure_.empty()) failure_ = std::string(file_.layout().file_name) + ": " + records::error();
+  stop_ = true;
+  return false;
+}
+
+void Run::tell(const std::string& message) {
+  if (attended_) {
+    acknowledge(message);
+  } else if (failure_.empty()) {
+    failure_ = message;
+  }
 }
 
 // Group breaks: after a fetch, the outermost level whose field changed closes its
@@ -315,8 +351,14 @@ void run_report(const ReportDef& def) {
 }
 
 void produce_report(const ReportDef& def, bool screen) {
-  Run run(def, screen);
+  Run run(def, screen, true);
   run.produce();
+}
+
+std::string produce_report_unattended(const ReportDef& def) {
+  Run run(def, false, false);
+  run.produce();
+  return run.failure();
 }
 
 void SHOWCANCEL_() {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,10 @@ void run_report(const ReportDef& def);
 // Produces a report to REPORT_DEVICE, as chosen (with `screen` set, to
 // "$TReport.TMP" shown in the viewer and deleted afterwards).
 void produce_report(const ReportDef& def, bool screen);
+// Produces a report to REPORT_DEVICE with nobody at the screen (the command line):
+// no status line, no key polling, no boxes. Empty when the report was written;
+// else the first read error or destination failure, in words, which ends the run.
+std::string produce_report_unattended(const ReportDef& def);
 
 // SHOWCANCEL_: appends the cancel notice to REPORT_DEVICE.
 void SHOWCANCEL_();

@@ -64,7 +64,7 @@ TEST_F(ShellE2eTest, ArgumentsAreAnsweredWithoutTouchingAnyFile) {
       {"--help", 0, "--version", false},
       {"--frobnicate", 2, "", true},
       {"SWCAT010.DAT", 2, "", true},
-      {"--help --version", 2, "", true},
+      {"report", 2, "", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);

@@ -396,6 +396,14 @@ struct IndexedFile::Impl {
     return rc == SQLITE_ROW;
   }
 
+  void batch(const char* sql) {
+    if (!usable()) return;
+    reads.leave();
+    int rc = exec(db, sql);
+    sequence.forget_batch();
+    set_error(sqlite_error(rc));
+  }
+
   int64_t records() {
     if (!usable()) return 0;
     reads.enter();
@@ -485,6 +493,10 @@ bool IndexedFile::duplicate() {
   }
   return false;
 }
+
+void IndexedFile::begin_batch() { impl_->batch("BEGIN IMMEDIATE"); }
+void IndexedFile::commit_batch() { impl_->batch("COMMIT"); }
+void IndexedFile::rollback_batch() { impl_->batch("ROLLBACK"); }
 
 int64_t IndexedFile::records() { return impl_->records(); }
 int64_t IndexedFile::pointer() const { return impl_->current; }

@@ -144,6 +144,14 @@ class IndexedFile {
   // DUPLICATE(file): as above for any unique key of the file.
   bool duplicate();
 
+  // A batch of writes as one transaction (an import): between begin_batch() and
+  // commit_batch() every add, put and erase is held back, and none of them is kept,
+  // not even after a crash, unless commit_batch() succeeds. rollback_batch(), and
+  // close() or the end of the process while a batch is open, drop them all.
+  void begin_batch();
+  void commit_batch();
+  void rollback_batch();
+
   int64_t records();  // O(1)
   int64_t pointer() const;
 

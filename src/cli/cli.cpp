@@ -1,0 +1,142 @@
+#include "cli/cli.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "cli/check.h"
+#include "cli/data_files.h"
+#include "cli/exit_status.h"
+#include "cli/export.h"
+#include "cli/output_file.h"
+#include "cli/report.h"
+#include "cli/tables.h"
+
+namespace kel::cli {
+namespace {
+
+constexpr const char* kDescription =
+    "KELVANOR, the Software Tracking System: an inventory of the software an\n"
+    "organisation owns. Run it without arguments in the directory that holds (or is\n"
+    "to hold) its data files SWCAT010.DAT ... SWSBS010.DAT to start its screens, or\n"
+    "with a subcommand to work on those files from scripts.";
+constexpr const char* kFooter =
+    "Exit status: 0 done, 1 problems found or rows refused, 2 bad usage, 3 could not\n"
+    "be done. See kelvanor(1).";
+
+// A path the user gave, made absolute before the run moves to the data directory.
+std::string from_here(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.string();
+}
+
+// Moves to the data directory and opens the data files; 0 when that worked.
+int enter_data_directory(const std::string& dir) {
+  if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
+    std::fprintf(stderr, "kelvanor: %s: %s\n", dir.c_str(), std::strerror(errno));
+    return kFailed;
+  }
+  if (std::string why = open_data_files(); !why.empty()) {
+    std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
+    return kFailed;
+  }
+  return kDone;
+}
+
+const Table* table_named(const std::string& name) {
+  const Table* table = find_table(name);
+  if (!table) std::fprintf(stderr, "kelvanor: no table named %s (the tables: %s)\n", name.c_str(), table_names().c_str());
+  return table;
+}
+
+}  // namespace
+
+int run_command_line(int argc, char** argv) {
+  CLI::App app{kDescription, "kelvanor"};
+  app.footer(kFooter);
+  app.set_version_flag("--version", "KELVANOR Release 1.0");
+  app.require_subcommand(1);
+  std::string dir;
+  app.add_option("--dir", dir, "work on the data files of DIR rather than of the current directory")
+      ->type_name("DIR");
+  std::function<int()> command;
+
+  ReportRequest report;
+  CLI::App* report_cmd = app.add_subcommand("report", "write a report as the screens write it to a disk file");
+  report_cmd->fallthrough();
+  report_cmd->add_option("NAME", report.name, "the report's procedure name, in any case")->required();
+  report_cmd->add_option("--output,-o", report.output, "write to FILE rather than to standard output")
+      ->type_name("FILE");
+  report_cmd->footer("Reports: " + [] {
+    std::string all;
+    for (const std::string& n : report_names()) all += (all.empty() ? "" : " ") + n;
+    return all;
+  }() + "\nSOURCE_DATE_EPOCH (seconds since 1970, UTC), when set, is the date and time in the page headers.");
+  report_cmd->callback([&] {
+    command = [&] {
+      if (!report.output.empty()) {
+        if (std::string why = refused_output_name(report.output); !why.empty()) {
+          std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
+          return int(kUsage);
+        }
+      }
+      if (!clock_from_environment()) {
+        std::fputs("kelvanor: SOURCE_DATE_EPOCH is not a number of seconds since 1970 within 1801 to 2099\n",
+                   stderr);
+        return int(kUsage);
+      }
+      report.output = from_here(report.output);
+      if (int status = enter_data_directory(dir)) return status;
+      return run_report_request(report);
+    };
+  });
+
+  std::string export_file, export_table_name;
+  CLI::App* export_cmd = app.add_subcommand("export", "write one file's records, in key order, as CSV");
+  export_cmd->fallthrough();
+  export_cmd->add_option("FILE", export_file, "the CSV file to write")->required();
+  export_cmd->add_option("--table,-t", export_table_name, "categories, publishers, software, systems or installations")
+      ->required()
+      ->type_name("NAME");
+  export_cmd->callback([&] {
+    command = [&] {
+      const Table* table = table_named(export_table_name);
+      if (!table) return int(kUsage);
+      const std::string path = from_here(export_file);
+      if (int status = enter_data_directory(dir)) return status;
+      return export_table(*table, path);
+    };
+  });
+
+  bool check_csv = false;
+  CLI::App* check_cmd = app.add_subcommand("check", "check the inventory's integrity and its licence use");
+  check_cmd->fallthrough();
+  check_cmd->add_flag("--csv", check_csv, "the licence table as CSV (other findings on standard error)");
+  check_cmd->callback([&] {
+    command = [&] {
+      if (int status = enter_data_directory(dir)) return status;
+      return check_inventory(check_csv);
+    };
+  });
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and the version are answered on standard output; a mistake is told in one
+    // line.
+    if (e.get_exit_code() == 0) return app.exit(e);
+    std::fprintf(stderr, "kelvanor: %s (try --help)\n", e.what());
+    return kUsage;
+  }
+  return command ? command() : int(kUsage);
+}
+
+}  // namespace kel::cli

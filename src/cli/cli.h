@@ -1,0 +1,12 @@
+// The command line: kelvanor with arguments runs one subcommand over the data files
+// of the current directory (or of --dir DIR) and ends; without arguments the
+// program starts its screens (main.cpp).
+#pragma once
+
+namespace kel::cli {
+
+// Parses the arguments, runs the subcommand and returns the exit status (0 done,
+// 1 problems found or rows refused, 2 bad usage, 3 could not be done).
+int run_command_line(int argc, char** argv);
+
+}  // namespace kel::cli

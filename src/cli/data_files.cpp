@@ -1,0 +1,34 @@
+#include "cli/data_files.h"
+
+#include "data/records.h"
+#include "services/records/error_state.h"
+
+namespace kel::cli {
+namespace {
+
+std::string why(const records::IndexedFile& file) {
+  std::string text = std::string(file.layout().file_name) + ": " + records::error();
+  switch (records::errorcode()) {
+    case records::kKeysMustBeRebuilt:
+      return text + "; start kelvanor to repair it";
+    case records::kFileNotFound:
+      return text + " (start kelvanor in this directory to create the data files)";
+    default:
+      return text;
+  }
+}
+
+}  // namespace
+
+std::string open_data_files() {
+  for (records::IndexedFile* file : data::data_files()) {
+    file->open();
+    if (records::errorcode() == records::kOk) continue;
+    std::string failure = why(*file);
+    data::close_all_files();
+    return failure;
+  }
+  return {};
+}
+
+}  // namespace kel::cli

@@ -1,0 +1,31 @@
+// kelvanor report NAME [--output FILE]: a report as the screens write it to a disk
+// file, byte for byte, without the screens.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kel::cli {
+
+struct ReportRequest {
+  std::string name;    // a report procedure's name, in any case ("swregl")
+  std::string output;  // empty: standard output
+  std::optional<std::string> from, to;  // the limits of SWSUPLU
+};
+
+// The reports that can be run, by procedure name.
+std::vector<std::string> report_names();
+// Whether a report takes limits (--from, --to).
+bool report_takes_limits(const std::string& name);
+
+// Runs the report over the open data files. The header's date and time are those
+// of the clock, or of SOURCE_DATE_EPOCH when it is set. Returns the exit status and
+// tells what went wrong on standard error.
+int run_report_request(const ReportRequest& request);
+
+// The clock of SOURCE_DATE_EPOCH (seconds since 1970, read as UTC), when it is set:
+// true when it is unset or was read; false for a value that is no such time.
+bool clock_from_environment();
+
+}  // namespace kel::cli

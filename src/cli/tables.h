@@ -1,0 +1,42 @@
+// The five files as the command line names them (categories, publishers, software,
+// systems, installations), and each field of a record as text in a CSV file:
+// strings without their trailing blanks in UTF-8, numbers as whole numbers, dates as
+// YYYY-MM-DD (empty for no date), the licence as its code.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maintenance/field_rules.h"
+#include "services/records/indexed_file.h"
+
+namespace kel::cli {
+
+struct Table {
+  std::string_view name;  // "software"
+  const maintenance::RecordRules& (*rules)();
+  void* buffer;  // the file's record buffer
+  records::KeyId order;  // records are exported in the order of this key
+
+  records::IndexedFile& file() const { return rules().file(); }
+  const records::Layout& layout() const { return file().layout(); }
+};
+
+const std::vector<Table>& tables();
+// The table of a name, in any case; nullptr when there is none.
+const Table* find_table(std::string_view name);
+// "categories, publishers, software, systems, installations".
+std::string table_names();
+
+// Appends field `f` of the record `image` as its CSV text.
+void append_field_text(const records::FieldSpec& f, const maintenance::FieldRule& rule, const char* image,
+                       std::string& out);
+
+// Puts the CSV text of field `f` into `image` under the field's rule; the reason
+// the text is refused otherwise (the record is then left partly filled).
+std::optional<std::string> store_field_text(const records::FieldSpec& f, const maintenance::FieldRule& rule,
+                                            std::string_view text, char* image);
+
+}  // namespace kel::cli

@@ -1,0 +1,116 @@
+// Each case runs in a fresh directory holding the five data files, filled through
+// the record services; the program itself then runs as a separate process there,
+// as a script would run it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "data/records.h"
+#include "reports/report_fixture.h"
+#include "services/records/error_state.h"
+
+namespace kel::cli::testing {
+
+class CliTest : public reports::testing::ReportTest {
+ protected:
+  struct Result {
+    int exit_code;
+    std::string out, err;
+  };
+  // Runs `kelvanor args` (shell words) in the current directory with the data files
+  // closed, so that the process sees them as a script would.
+  // `environment` is shell assignments to put before the command ("A=1 ").
+  Result kelvanor(const std::string& args, const std::string& environment = "") {
+    return kelvanor_free(environment + "'" KELVANOR_BINARY "' " + args);
+  }
+  // Any shell command, run the same way.
+  Result kelvanor_free(const std::string& shell_command) {
+    data::close_all_files();
+    const std::string command = shell_command + " </dev/null 2>stderr.out";
+    Result r{};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {-1, "", ""};
+    char buf[1 << 14];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) r.out.append(buf, n);
+    const int status = pclose(pipe);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = read_file("stderr.out");
+    std::remove("stderr.out");
+    return r;
+  }
+  // Opens the five files again in this process, after a run of the program.
+  static void reopen() {
+    data::close_all_files();
+    for (auto file : {data::cat_file, data::pub_file, data::reg_file, data::use_file, data::sbs_file}) {
+      file().open();
+      ASSERT_EQ(records::errorcode(), 0) << records::error();
+    }
+  }
+  // Runs a statement on a data file through the sqlite3 shell (damage made on
+  // purpose).
+  static void sql(const std::string& file, const std::string& statement) {
+    data::close_all_files();
+    ASSERT_EQ(std::system(("sqlite3 " + file + " \"" + statement + "\"").c_str()), 0) << statement;
+  }
+
+  static void add_pub(std::string_view nick, std::string_view name) {
+    data::pub_file().clear();
+    data::PUB.NICKNAME = nick;
+    data::PUB.FULLNAME = name;
+    data::pub_file().add();
+    ASSERT_EQ(records::errorcode(), 0) << records::error();
+  }
+  static void add_package(std::string_view nick, std::string_view product, char licence, int16_t users,
+                          std::string_view author, std::string_view category, int32_t date = 0,
+                          int32_t cost = 0) {
+    data::reg_file().clear();
+    data::RegRecord& r = data::REG;
+    r.NICKNAME = nick;
+    r.PRODUCT = product;
+    r.VERSION = "1.0";
+    r.LICENSE = std::string_view(&licence, 1);
+    r.USERS = users;
+    r.AUTHOR = author;
+    r.REGISTERNO = "R-" + std::string(nick);
+    r.PURCHASEDATE = date;
+    r.PURCHASECOST = cost;
+    r.VENDORID = "EGGHEAD";
+    r.CATEGORY = category;
+    data::reg_file().add();
+    ASSERT_EQ(records::errorcode(), 0) << records::error();
+  }
+  static void add_install(std::string_view software, std::string_view system) {
+    data::sbs_file().clear();
+    data::SBS.SOFTWARE = software;
+    data::SBS.SYSTEMID = system;
+    data::sbs_file().add();
+    ASSERT_EQ(records::errorcode(), 0) << records::error();
+  }
+
+  // A small inventory that every form would accept: two categories, two
+  // publishers, three packages, three systems, four installations, no licence
+  // over-used.
+  void add_sound_inventory() {
+    add_cat("WP", "Word Processing");
+    add_cat("DB", "Data Base");
+    add_pub("BORLAND", "Borland International");
+    add_pub("MSOFT", "Microsoft, \"the\" Corporation");
+    add_use("PC1", "Front desk");
+    add_use("PC2", "Accounts");
+    add_use("LAB", "Laboratory Server");
+    add_package("WORD", "Word for DOS", 'S', 0, "MSOFT", "WP", reports::testing::k5March1993, 495);
+    add_package("DBASE", "dBASE IV", 'c', 2, "BORLAND", "DB", 0, 795);
+    add_package("QPRO", "Quattro Pro", 'C', 0, "BORLAND", "DB");
+    add_install("WORD", "PC1");
+    add_install("WORD", "PC2");
+    add_install("DBASE", "PC1");
+    add_install("QPRO", "LAB");
+  }
+};
+
+}  // namespace kel::cli::testing

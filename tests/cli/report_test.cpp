@@ -1,0 +1,87 @@
+// kelvanor report: the same bytes as the screens write to a disk file, and the
+// files left as they were.
+#include <gtest/gtest.h>
+
+#include "cli/cli_fixture.h"
+#include "reports/listings.h"
+
+namespace kel::cli::testing {
+namespace {
+
+using ReportCliTest = CliTest;
+
+// 5 March 1993, 2:07 PM, the clock of the report fixture, read as UTC.
+constexpr const char* kFixedClock = "SOURCE_DATE_EPOCH=731340420 ";
+
+TEST_F(ReportCliTest, EachReportEqualsTheScreensDiskFile) {
+  add_sound_inventory();
+  struct Case {
+    const char* name;
+    const reports::ReportDef& def;
+  };
+  const Case kCases[] = {
+      {"swcatl", reports::swcatl_report()},
+      {"SWPUBL", reports::swpubl_report()},
+      {"SwRegL", reports::swregl_report()},
+      {"swusel", reports::swusel_report()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    reopen();
+    const std::string from_screens = produce_to_disk(c.def, "SCREENS.TXT");
+    ASSERT_FALSE(from_screens.empty());
+    const Result to_stdout = kelvanor(std::string("report ") + c.name, kFixedClock);
+    EXPECT_EQ(to_stdout.exit_code, 0) << to_stdout.err;
+    EXPECT_EQ(to_stdout.out, from_screens);
+    const Result to_file = kelvanor(std::string("report ") + c.name + " --output cli.txt", kFixedClock);
+    EXPECT_EQ(to_file.exit_code, 0) << to_file.err;
+    EXPECT_EQ(read_file("cli.txt"), from_screens);
+  }
+}
+
+TEST_F(ReportCliTest, RefusalsAndFailures) {
+  add_sound_inventory();
+  struct Case {
+    const char* args;
+    int exit_code;
+    const char* told;
+  };
+  const Case kCases[] = {
+      {"report swnone", 2, "no report named swnone"},
+      {"report swcatl --output swreg010.dat", 2, "cannot end with \".DAT\""},
+      {"report swcatl --output SWREG010.DAT-wal", 2, "cannot end with \".DAT\""},
+      {"report swcatl --dir nowhere", 3, "nowhere: No such file or directory"},
+      {"report swcatl --output no/such/dir/out.txt", 3, "no/such/dir/out.txt"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args);
+    const Result r = kelvanor(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(exists("swreg010.dat"));
+}
+
+TEST_F(ReportCliTest, AFileThatNeedsRepairIsToldAndLeftAlone) {
+  add_sound_inventory();
+  sql("SWSBS010.DAT", "DROP INDEX SBS_BY_SYSTEMID");
+  const std::string before = read_file("SWSBS010.DAT");
+  const Result r = kelvanor("report swusel");
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_NE(r.err.find("SWSBS010.DAT: KEY FILE MUST BE REBUILT; start kelvanor to repair it"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file("SWSBS010.DAT"), before);
+}
+
+TEST_F(ReportCliTest, AMissingFileIsAnErrorNotANewFile) {
+  data::close_all_files();
+  std::remove("SWPUB010.DAT");
+  const Result r = kelvanor("report swcatl");
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_NE(r.err.find("SWPUB010.DAT: FILE NOT FOUND"), std::string::npos) << r.err;
+  EXPECT_FALSE(exists("SWPUB010.DAT"));
+}
+
+}  // namespace
+}  // namespace kel::cli::testing
