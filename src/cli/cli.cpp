@@ -75,6 +75,8 @@ int run_command_line(int argc, char** argv) {
   report_cmd->add_option("NAME", report.name, "the report's procedure name, in any case")->required();
   report_cmd->add_option("--output,-o", report.output, "write to FILE rather than to standard output")
       ->type_name("FILE");
+  report_cmd->add_option("--from", report.from, "SWSUPLU: the lowest system/user id")->type_name("ID");
+  report_cmd->add_option("--to", report.to, "SWSUPLU: the highest system/user id")->type_name("ID");
   report_cmd->footer("Reports: " + [] {
     std::string all;
     for (const std::string& n : report_names()) all += (all.empty() ? "" : " ") + n;

@@ -12,7 +12,9 @@
 #include "cli/exit_status.h"
 #include "cli/output_file.h"
 #include "data/globals.h"
+#include "reports/limits_window.h"
 #include "reports/listings.h"
+#include "reports/special_reports.h"
 #include "services/calendar.h"
 #include "services/fixed_string.h"
 
@@ -22,13 +24,17 @@ namespace {
 struct ReportEntry {
   std::string_view name;
   const reports::ReportDef& (*def)();
+  bool limits = false;  // asks for the range of system/user ids first
 };
 
+// In the order of the main menu.
 const ReportEntry kReports[] = {
-    {"SWCATL", reports::swcatl_report},
-    {"SWPUBL", reports::swpubl_report},
-    {"SWREGL", reports::swregl_report},
-    {"SWUSEL", reports::swusel_report},
+    {"SWREGL", reports::swregl_report},  {"SWPUBL", reports::swpubl_report},
+    {"SWUSEL", reports::swusel_report},  {"SWCATL", reports::swcatl_report},
+    {"SWSUPLS", reports::swsupls_report}, {"SWSUPLU", reports::swsuplu_report, true},
+    {"SWREGRP", reports::swregrp_report}, {"SWUSERU", reports::swuseru_report},
+    {"SWREGRC", reports::swregrc_report}, {"SWUSERS", reports::swusers_report},
+    {"SWREGRV", reports::swregrv_report},
 };
 
 const ReportEntry* find_report(const std::string& name) {
@@ -81,7 +87,6 @@ std::vector<std::string> report_names() {
   return names;
 }
 
-bool report_takes_limits(const std::string&) { return false; }
 
 bool clock_from_environment() {
   const char* value = std::getenv("SOURCE_DATE_EPOCH");
@@ -105,6 +110,12 @@ int run_report_request(const ReportRequest& request) {
     std::fprintf(stderr, "kelvanor: no report named %s (try kelvanor report --help)\n", request.name.c_str());
     return kUsage;
   }
+  if (!report->limits && (request.from || request.to)) {
+    std::fprintf(stderr, "kelvanor: report %s takes no limits (--from and --to are for SWSUPLU)\n",
+                 request.name.c_str());
+    return kUsage;
+  }
+  if (report->limits) reports::set_limits(request.from.value_or(""), request.to.value_or(""));
   Scratch scratch;
   if (!scratch.name()[0]) return fail(std::string("cannot make a file in the data directory: ") + std::strerror(errno));
   const reports::ReportDef& def = report->def();

@@ -11,13 +11,13 @@ namespace kel::cli {
 struct ReportRequest {
   std::string name;    // a report procedure's name, in any case ("swregl")
   std::string output;  // empty: standard output
-  std::optional<std::string> from, to;  // the limits of SWSUPLU
+  // The limits of SWSUPLU; one not given does not bound the range, as one left
+  // blank in the limits window.
+  std::optional<std::string> from, to;
 };
 
 // The reports that can be run, by procedure name.
 std::vector<std::string> report_names();
-// Whether a report takes limits (--from, --to).
-bool report_takes_limits(const std::string& name);
 
 // Runs the report over the open data files. The header's date and time are those
 // of the clock, or of SOURCE_DATE_EPOCH when it is set. Returns the exit status and

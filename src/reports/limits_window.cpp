@@ -126,6 +126,11 @@ void SWRPTL() {
   }
 }
 
+void set_limits(std::string_view from, std::string_view to) {
+  LIMIT_FROM = rtrim(from).empty() ? kNoLowLimit : from;
+  LIMIT_TO = rtrim(to).empty() ? kNoHighLimit : to;
+}
+
 bool within_limits(std::string_view system_id) {
   if (LIMIT_FROM.view() != kNoLowLimit && compare_upper(system_id, LIMIT_FROM.view()) < 0) return false;
   if (LIMIT_TO.view() != kNoHighLimit && compare_upper(system_id, LIMIT_TO.view()) > 0) return false;

@@ -12,6 +12,10 @@ namespace kel::reports {
 // caller tells Esc and Ctrl-Esc (the user left) from the last key code.
 void SWRPTL();
 
+// LIMIT_FROM and LIMIT_TO as the window leaves them for what was typed (the command
+// line's limits): a limit left blank becomes eight A (low) or eight Z (high).
+void set_limits(std::string_view from, std::string_view to);
+
 // Whether `system_id` lies within LIMIT_FROM to LIMIT_TO. Ids compare as key values
 // do (upper-cased, character-code order), so the range agrees with the order the
 // report walks. A limit left blank (eight A, eight Z) does not bound the range:

@@ -120,7 +120,9 @@ void Run::produce() {
   file_.clear();
 
   status(center("Building Index", 80));  // 5
-  if (def_.build_index) {
+  // Every write keeps the indexes current as well, so the build changes nothing a
+  // report reads; the command line, which never writes to a data file, leaves it out.
+  if (def_.build_index && attended_) {
     file_.build(def_.key);
     if (records::errorcode() != records::kDuplicateKey && !read_ok()) return finish();
   }

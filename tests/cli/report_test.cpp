@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_fixture.h"
+#include "reports/limits_window.h"
 #include "reports/listings.h"
+#include "reports/special_reports.h"
 
 namespace kel::cli::testing {
 namespace {
@@ -16,18 +18,30 @@ constexpr const char* kFixedClock = "SOURCE_DATE_EPOCH=731340420 ";
 TEST_F(ReportCliTest, EachReportEqualsTheScreensDiskFile) {
   add_sound_inventory();
   struct Case {
-    const char* name;
+    const char* name;  // and the limits, for SWSUPLU
     const reports::ReportDef& def;
+    const char* from = "";  // as typed in the limits window
+    const char* to = "";
   };
   const Case kCases[] = {
       {"swcatl", reports::swcatl_report()},
       {"SWPUBL", reports::swpubl_report()},
       {"SwRegL", reports::swregl_report()},
       {"swusel", reports::swusel_report()},
+      {"swregrc", reports::swregrc_report()},
+      {"swregrp", reports::swregrp_report()},
+      {"swusers", reports::swusers_report()},
+      {"swuseru", reports::swuseru_report()},
+      {"swsupls", reports::swsupls_report()},
+      {"swsuplu", reports::swsuplu_report()},
+      {"swsuplu --from PC1 --to pc2", reports::swsuplu_report(), "PC1", "pc2"},
+      {"swsuplu --to LAB", reports::swsuplu_report(), "", "LAB"},
+      {"swregrv", reports::swregrv_report()},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     reopen();
+    reports::set_limits(c.from, c.to);
     const std::string from_screens = produce_to_disk(c.def, "SCREENS.TXT");
     ASSERT_FALSE(from_screens.empty());
     const Result to_stdout = kelvanor(std::string("report ") + c.name, kFixedClock);
@@ -48,6 +62,7 @@ TEST_F(ReportCliTest, RefusalsAndFailures) {
   };
   const Case kCases[] = {
       {"report swnone", 2, "no report named swnone"},
+      {"report swcatl --from A", 2, "takes no limits"},
       {"report swcatl --output swreg010.dat", 2, "cannot end with \".DAT\""},
       {"report swcatl --output SWREG010.DAT-wal", 2, "cannot end with \".DAT\""},
       {"report swcatl --dir nowhere", 3, "nowhere: No such file or directory"},
@@ -81,6 +96,30 @@ TEST_F(ReportCliTest, AMissingFileIsAnErrorNotANewFile) {
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_NE(r.err.find("SWPUB010.DAT: FILE NOT FOUND"), std::string::npos) << r.err;
   EXPECT_FALSE(exists("SWPUB010.DAT"));
+}
+
+}  // namespace
+}  // namespace kel::cli::testing
+
+namespace kel::cli::testing {
+namespace {
+
+TEST_F(ReportCliTest, ReportsExportsAndChecksLeaveTheDataFilesAsTheyWere) {
+  add_sound_inventory();
+  data::close_all_files();
+  auto bytes = [&] {
+    std::string all;
+    for (const char* name : {"SWCAT010.DAT", "SWPUB010.DAT", "SWREG010.DAT", "SWUSE010.DAT", "SWSBS010.DAT"})
+      all += read_file(name);
+    return all;
+  };
+  const std::string before = bytes();
+  for (const char* args : {"report swregrc", "report swregrp", "report swsuplu", "export x.csv -t software",
+                           "check"}) {
+    SCOPED_TRACE(args);
+    EXPECT_NE(kelvanor(args).exit_code, 3);
+    EXPECT_EQ(bytes(), before);
+  }
 }
 
 }  // namespace
