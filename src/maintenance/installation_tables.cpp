@@ -10,9 +10,9 @@
 
 #include "data/records.h"
 #include "maintenance/browse_table.h"
+#include "maintenance/installation_sides.h"
 #include "maintenance/installations.h"
 #include "services/fixed_string.h"
-#include "services/records/error_state.h"
 
 namespace kel::maintenance {
 namespace {
@@ -94,29 +94,16 @@ TableSpec installation_table(const InstallationTable& t) {
   return spec;
 }
 
-// A row: the other side's description, 30 columns, a blank, then its id. The
-// description is read from the other side's file; a missing one is left blank.
+// A row: the other side's description, 30 columns, a blank, then its id.
 std::string joined_row(const std::string& description, const std::string& id) {
   count_joined_read();
   return pad(description, kDescriptionWidth + 1) + id;
-}
-std::string system_description() {
-  data::USE.SYSTEMID = data::SBS.SYSTEMID;
-  data::use_file().get(data::USE_KEY::BY_SYSTEMID);
-  if (records::errorcode() != records::kOk) data::use_file().clear();
-  return data::USE.DESCRIPTION.str();
-}
-std::string software_product() {
-  data::REG.NICKNAME = data::SBS.SOFTWARE;
-  data::reg_file().get(data::REG_KEY::BY_NICKNAME);
-  if (records::errorcode() != records::kOk) data::reg_file().clear();
-  return data::REG.PRODUCT.str();
 }
 
 constexpr InstallationTable kSoftwareInstalledOn{
     data::SBS_KEY::BY_SOFTWARE,
     [] { data::SBS.SOFTWARE = data::REG.NICKNAME; },
-    [] { return joined_row(system_description(), data::SBS.SYSTEMID.str()); },
+    [] { return joined_row(read_system_description(), data::SBS.SYSTEMID.str()); },
     SWSBSE2,
     5, 72, false, 14, 58, 16, " Software Installed On ",
     16, 40, 48, 56,
@@ -125,7 +112,7 @@ constexpr InstallationTable kSoftwareInstalledOn{
 constexpr InstallationTable kInstalledSoftware{
     data::SBS_KEY::BY_SYSTEMID,
     [] { data::SBS.SYSTEMID = data::USE.SYSTEMID; },
-    [] { return joined_row(software_product(), data::SBS.SOFTWARE.str()); },
+    [] { return joined_row(read_software_product(), data::SBS.SOFTWARE.str()); },
     SWSBSE1,
     7, 69, true, 12, 56, 15, "Installed Software",
     14, 38, 46, 54,

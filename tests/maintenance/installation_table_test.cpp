@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,57 @@ TEST_F(InstallationTableTest, AnInstallationWhoseSystemIsGoneIsListedWithABlankD
   press({key::Esc});
   ASSERT_TRUE(open_software("WP"));
   EXPECT_EQ(table_rows(screens_seen()[0]), (std::vector<Row>{{"Front desk", "PC1"}, {"", "PC2"}}));
+}
+
+// The form's title on the screen, to tell when it is open.
+bool form_open(const screen::Grid& g, std::string_view title) {
+  return testing::text_at(g, 11, 30, int(title.size())) == title;
+}
+
+TEST_F(InstallationTableTest, ANewPackageOpensStraightIntoTheAddFormAndAnEmptiedOneDoesAgain) {
+  add_system("PC1", "Desk PC1");
+  type("pc1");
+  press({key::Enter});                // written at once: the table lists it
+  press({key::Ins, key::Esc});        // another add, left: the list is unchanged
+  press({key::Del, 'Y', key::Enter});  // the only installation deleted: the add form again
+  press({key::Esc});                  // ... left: the table closes
+  ASSERT_TRUE(open_software("NEW", 1));
+  EXPECT_EQ(data::ACTION_CODE, 1);
+  const auto& seen = screens_seen();
+  ASSERT_EQ(seen.size(), 10u);
+  EXPECT_TRUE(form_open(seen[0], "Software Installed On"));
+  EXPECT_EQ(table_rows(seen[4]), (std::vector<Row>{{"Desk PC1", "PC1"}}));
+  EXPECT_TRUE(form_open(seen[5], "Software Installed On"));
+  EXPECT_EQ(table_rows(seen[6]), (std::vector<Row>{{"Desk PC1", "PC1"}}));
+  EXPECT_TRUE(form_open(seen[9], "Software Installed On"));
+  EXPECT_TRUE(installations().empty());
+}
+
+TEST_F(InstallationTableTest, EnterChangesTheHighlightedInstallationEvenWhenItsSystemIsGone) {
+  add_system("PC1", "Desk PC1");
+  add_system("PC3", "Desk PC3");
+  install("WP", "PC1");
+  install("WP", "PC2");  // no such system
+  press({key::Down, key::Enter});
+  for (int i = 0; i < 3; ++i) press({key::Backspace});
+  type("PC3");
+  press({key::Enter, key::Esc});
+  ASSERT_TRUE(open_software("WP"));
+  EXPECT_EQ(table_rows(last_screen()), (std::vector<Row>{{"Desk PC1", "PC1"}, {"Desk PC3", "PC3"}}));
+  EXPECT_EQ(table_bar(last_screen()), 2);
+  EXPECT_EQ(installations(), (std::set<std::pair<std::string, std::string>>{{"WP", "PC1"}, {"WP", "PC3"}}));
+}
+
+TEST_F(InstallationTableTest, TheSystemSideAddsAPackageWithTheSystemFixed) {
+  add_system("PC1", "Desk PC1");
+  add_package("WP", "WordPerfect");
+  install("DB", "PC1");
+  press({key::Ins});
+  type("wp");
+  press({key::Enter, key::Esc});
+  ASSERT_TRUE(open_system("PC1"));
+  EXPECT_EQ(table_rows(screens_seen()[4]), (std::vector<Row>{{"", "DB"}, {"WordPerfect", "WP"}}));
+  EXPECT_EQ(installations(), (std::set<std::pair<std::string, std::string>>{{"DB", "PC1"}, {"WP", "PC1"}}));
 }
 
 // The window over a screen full of other text: what lies outside the table's items

@@ -1,0 +1,262 @@
+// The installation forms, through the tables that call them and on their own: the
+// id checked against the other side, both duplicate tests, the write as soon as the
+// id is accepted, the deletion with the description shown.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "maintenance/installation_fixture.h"
+#include "services/screen/keys.h"
+
+namespace kel::maintenance {
+namespace {
+
+using Installs = std::set<std::pair<std::string, std::string>>;
+using testing::Row;
+using testing::table_rows;
+using testing::text_at;
+
+// The form on the screen (window at row 11, column 28).
+constexpr int kMessageRow = 12, kMessageCol = 39;
+constexpr int kIdRow = 14, kIdCol = 39;
+
+class InstallationFormTest : public testing::InstallationTest {
+ protected:
+  void SetUp() override {
+    InstallationTest::SetUp();
+    for (const char* id : {"PC1", "PC2", "PC3"}) add_system(id, std::string("Desk ") + id);
+    add_package("WP", "WordPerfect");
+    add_package("DB", "dBase");
+  }
+  // The form as the table calls it: for an add, the fixed side in a blank buffer
+  // and no current record; otherwise the installation read as the current record.
+  bool add_on_package(std::string_view software) {
+    data::sbs_file().clear();
+    data::SBS.SOFTWARE = software;
+    data::sbs_file().get_by_number(0);
+    data::ACTION_CODE = 1;
+    return run(SWSBSE2);
+  }
+  bool edit(std::string_view software, std::string_view system, int16_t action, void (*form)() = SWSBSE2) {
+    data::SBS.SOFTWARE = software;
+    data::SBS.SYSTEMID = system;
+    data::sbs_file().get(data::SBS_KEY::BY_SOFTWARE);
+    EXPECT_EQ(records::errorcode(), 0) << software << " on " << system;
+    data::ACTION_CODE = action;
+    return run(form);
+  }
+  std::string message(const screen::Grid& g) const { return text_at(g, kMessageRow, kMessageCol, 30); }
+};
+
+TEST_F(InstallationFormTest, AnAcceptedNewIdIsWrittenAtOnce) {
+  type("pc2");
+  press({key::Enter});
+  ASSERT_TRUE(add_on_package("WP"));
+  EXPECT_EQ(data::ACTION_CODE, 0);
+  EXPECT_EQ(installations(), (Installs{{"WP", "PC2"}}));
+  EXPECT_EQ(screens_seen().size(), 4u) << "three letters and Enter, no pause after them";
+  EXPECT_EQ(message(screens_seen()[0]), "          Record will be Added");
+}
+
+// SWUSES2 on the screen: the first list row and its key column.
+constexpr int kLookupFirstRow = 9, kLookupKeyCol = 26;
+
+std::vector<std::string> lookup_keys(const screen::Grid& g) {
+  std::vector<std::string> keys;
+  for (int r = 0; r < 4; ++r) keys.push_back(text_at(g, kLookupFirstRow + r, kLookupKeyCol, 8));
+  return keys;
+}
+
+TEST_F(InstallationFormTest, AnIdNotOnFileOpensTheLookupAtTheNearestFollowingId) {
+  struct Case {
+    const char* name;
+    std::vector<int> lookup_keys;
+    bool returned;
+    Installs after;
+  };
+  const Case kCases[] = {
+      {"Enter picks it and it is written at once", {key::Enter}, true, {{"WP", "PC3"}}},
+      {"Down, Enter picks the next", {key::Down, key::Enter}, true, {{"WP", "PC4"}}},
+      {"Esc returns to the id", {key::Esc}, false, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    add_system("PC4", "Desk PC4");
+    type("PC25");
+    press({key::Enter});
+    for (int k : c.lookup_keys) keys().press(k);
+    ASSERT_EQ(add_on_package("WP"), c.returned);
+    // Few systems: the last page, with the bar on the one after the typed id.
+    EXPECT_EQ(lookup_keys(screens_seen()[5]), (std::vector<std::string>{"PC1", "PC2", "PC3", "PC4"}));
+    EXPECT_EQ(installations(), c.after);
+    if (!c.returned) {
+      EXPECT_EQ(text_at(last_screen(), kIdRow, kIdCol, 8), "PC25");
+      EXPECT_EQ(message(last_screen()), "          Record will be Added");
+    }
+  }
+}
+
+// What the system/user form run from inside the lookup may do to SBS: its upkeep
+// of installations reads others (and so moves the file's current record) and
+// rewrites them in the same buffer.
+void upkeep_inside_the_lookup() {
+  data::SBS.SOFTWARE = "DB";
+  data::SBS.SYSTEMID = "PC2";
+  data::sbs_file().get(data::SBS_KEY::BY_SOFTWARE);
+  data::SBS.SYSTEMID = "PC9";
+  data::sbs_file().put();
+}
+
+TEST_F(InstallationFormTest, TheInstallationHeldSurvivesWhatTheLookupDoes) {
+  struct Case {
+    const char* name;
+    int16_t action;
+    Installs after;
+  };
+  const Case kCases[] = {
+      {"an add", 1, {{"WP", "PC1"}, {"WP", "PC3"}, {"DB", "PC9"}}},
+      {"a change", 2, {{"WP", "PC3"}, {"DB", "PC9"}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    install("WP", "PC1");
+    install("DB", "PC2");
+    if (c.action == 2) {
+      for (int i = 0; i < 3; ++i) press({key::Backspace});
+    }
+    type("PC25");
+    press({key::Enter, key::Enter});
+    // The lookup waits for its first key after the form's waits for the typing.
+    keys().actions[(c.action == 2 ? 3 : 0) + 5 + 1] = upkeep_inside_the_lookup;
+    ASSERT_TRUE(c.action == 1 ? add_on_package("WP") : edit("WP", "PC1", 2));
+    EXPECT_EQ(data::ACTION_CODE, 0);
+    EXPECT_EQ(installations(), c.after);
+  }
+}
+
+TEST_F(InstallationFormTest, APairAlreadyOnFileIsRefusedWhenTheIdIsLeft) {
+  struct Case {
+    const char* name;
+    int16_t action;
+    const char* typed;  // over the id, after clearing it
+  };
+  const Case kCases[] = {
+      {"adding the same system", 1, "PC1"},
+      {"adding it in lower case", 1, "pc1"},
+      {"changing another installation to it", 2, "PC1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    install("WP", "PC1");
+    install("WP", "PC3");
+    for (int i = 0; i < 8; ++i) press({key::Backspace});
+    type(c.typed);
+    press({key::Enter});
+    ASSERT_FALSE(c.action == 1 ? add_on_package("WP") : edit("WP", "PC3", 2));
+    EXPECT_EQ(message(last_screen()), "       Creates Duplicate Entry");
+    EXPECT_EQ(text_at(last_screen(), kIdRow, kIdCol, 8), "PC1");
+    EXPECT_EQ(installations(), (Installs{{"WP", "PC1"}, {"WP", "PC3"}}));
+  }
+}
+
+TEST_F(InstallationFormTest, AChangeMovesTheInstallationToAnotherSystemOfTheSamePackage) {
+  install("WP", "PC1");
+  install("DB", "PC2");  // the same system under another package is no duplicate
+  press({key::Backspace, key::Backspace, key::Backspace});
+  type("PC2");
+  press({key::Enter});
+  ASSERT_TRUE(edit("WP", "PC1", 2));
+  EXPECT_EQ(data::ACTION_CODE, 0);
+  EXPECT_EQ(installations(), (Installs{{"WP", "PC2"}, {"DB", "PC2"}}));
+}
+
+TEST_F(InstallationFormTest, DeletionShowsTheDescriptionAndAsksFirst) {
+  struct Case {
+    const char* name;
+    const char* system;
+    std::vector<int> keys;
+    Installs left;
+  };
+  const Case kCases[] = {
+      {"Yes deletes", "PC1", {'Y', key::Enter}, {{"WP", "PC2"}}},
+      {"No keeps it", "PC1", {key::Enter}, {{"WP", "PC1"}, {"WP", "PC2"}}},
+      {"a system that is gone", "PC2", {'Y', key::Enter}, {{"WP", "PC1"}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    install("WP", "PC1");
+    install("WP", "PC2");
+    data::USE.SYSTEMID = "PC2";
+    data::use_file().get(data::USE_KEY::BY_SYSTEMID);
+    data::use_file().erase();
+    for (int k : c.keys) keys().press(k);
+    ASSERT_TRUE(edit("WP", c.system, 3));
+    EXPECT_EQ(data::ACTION_CODE, 0);
+    EXPECT_EQ(installations(), c.left);
+    const std::string description = std::string(c.system) == "PC1" ? "Desk PC1" : "";
+    EXPECT_EQ(text_at(screens_seen()[0], kIdRow, kIdCol, 30), description);
+  }
+}
+
+TEST_F(InstallationFormTest, BothFormsInTheirWindowWaitingForTheId) {
+  struct Case {
+    const char* name;
+    void (*form)();
+    const char* title;
+    const char* label;
+    const char* id;
+  };
+  const Case kCases[] = {
+      {"SWSBSE2", SWSBSE2, "Software Installed On", "SystemID", "PC1"},
+      {"SWSBSE1", SWSBSE1, "Installed Software", "Software", "WP"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    install("WP", "PC1");
+    ASSERT_FALSE(edit("WP", "PC1", 2, c.form));
+    const screen::Grid& g = last_screen();
+    EXPECT_EQ(text_at(g, 11, 28, 3), "\xDA\xC4" + std::string(c.title).substr(0, 1));
+    EXPECT_EQ(g.text(11, 30, int(std::string(c.title).size())), c.title);
+    EXPECT_EQ(int(g.at(11, 30).attr), 0x1E);
+    EXPECT_EQ(text_at(g, 14, 30, 8), c.label);
+    EXPECT_EQ(text_at(g, kIdRow, kIdCol, 30), c.id) << "the description no longer covers the id";
+    EXPECT_EQ(int(g.at(kIdRow, kIdCol).attr), 0x70);
+    EXPECT_EQ(message(g), "        Record will be Changed");
+    EXPECT_EQ(int(g.at(17, 40).attr), 0x07) << "the shadow under the box";
+    EXPECT_EQ(int(g.at(14, 71).attr), 0x07) << "the shadow at its right";
+  }
+}
+
+TEST_F(InstallationFormTest, EscInTheIdLeavesWithoutWritingAndUpStaysThere) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // after typing PC3
+    int16_t action;
+    Installs after;
+  };
+  const Case kCases[] = {
+      {"Esc", {key::Esc}, 1, {{"WP", "PC1"}}},
+      {"Up, then Enter", {key::Up, key::Enter}, 0, {{"WP", "PC1"}, {"WP", "PC3"}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    install("WP", "PC1");
+    type("PC3");
+    for (int k : c.keys) keys().press(k);
+    ASSERT_TRUE(add_on_package("WP"));
+    EXPECT_EQ(data::ACTION_CODE, c.action);
+    EXPECT_EQ(installations(), c.after);
+  }
+}
+
+}  // namespace
+}  // namespace kel::maintenance
