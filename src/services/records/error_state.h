@@ -28,6 +28,7 @@ enum ErrorCode : int {
   kFileAlreadyOpen = 51,
   kSharingViolation = 64,
   kReadOnly = 67,
+  kFileExists = 80,  // a file that must be new has a name already taken (DOS "file exists")
 };
 
 // ERRORCODE: code of the last file operation, 0 when it succeeded.

@@ -16,6 +16,7 @@
 #include "services/records/sequential_reader.h"
 #include "services/records/sqlite_error.h"
 #include "services/records/statement.h"
+#include "services/records/whole_file.h"
 
 namespace kel::records {
 namespace {
@@ -24,8 +25,10 @@ namespace {
 constexpr int kBusyTimeoutMs = 2000;
 // Every commit synced to disk before it returns. Reads go through a memory map of
 // the file and a page cache of 16 MiB rather than read(2) copies.
+// The stamp's TEMP triggers live in memory, not in a temporary file.
 constexpr const char* kConnectionSettings =
-    "PRAGMA synchronous = FULL; PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -16384";
+    "PRAGMA synchronous = FULL; PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -16384; "
+    "PRAGMA temp_store = MEMORY";
 
 bool is_writable(const std::string& path, const struct stat& st) {
   // A file without any write permission is read-only for everyone, root included,
@@ -40,8 +43,21 @@ bool is_writable(const std::string& path, const struct stat& st) {
 void set_result(int code) { code == kOk ? clear_error() : set_error(code); }
 
 void remove_side_files(const std::string& path) {
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
 }
+
+// BUILD's own rewrite of every row is no write the stamp should count, nor one to
+// pay a trigger per row for.
+class TriggersOff {
+ public:
+  explicit TriggersOff(sqlite3* db) : db_(db) { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr); }
+  ~TriggersOff() { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr); }
+  TriggersOff(const TriggersOff&) = delete;
+  TriggersOff& operator=(const TriggersOff&) = delete;
+
+ private:
+  sqlite3* db_;
+};
 
 }  // namespace
 
@@ -71,7 +87,7 @@ struct IndexedFile::Impl {
       return sqlite_error(rc);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    return kOk;
+    return register_key_function(db, layout) == SQLITE_OK ? kOk : 8;  // INSUFFICIENT MEMORY
   }
 
   void disconnect() {
@@ -122,89 +138,89 @@ struct IndexedFile::Impl {
     return rc == SQLITE_OK ? kOk : kInvalidDataFile;
   }
 
+  // Nothing is written to a file before it is accepted: the header is read first
+  // without SQLite, the journal mode and the stamp's triggers come only after every
+  // check and statement succeeded.
   void open() {
     if (db) return set_error(kFileAlreadyOpen);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return set_error(errno == ENOENT ? kFileNotFound : kAccessDenied);
     if (!S_ISREG(st.st_mode)) return set_error(kAccessDenied);  // a directory, a device
-    // An empty file would read as an empty database; it is no data file of ours.
-    if (st.st_size == 0) return set_error(kInvalidDataFile);
     if (!is_writable(path, st)) return set_error(kReadOnly);
-    int code = connect(SQLITE_OPEN_READWRITE);
+    int code = schema::check_header(path);
+    if (code == kOk) code = connect(SQLITE_OPEN_READWRITE);
     if (code == kOk) code = schema::check(db, layout);
     // SQLite falls back to read-only by itself when it cannot write the file or its
     // directory.
     if (code == kOk && sqlite3_db_readonly(db, "main") == 1) code = kReadOnly;
     if (code == kOk || code == kKeysMustBeRebuilt) {
-      // A sound file another tool switched to a rollback journal goes back to WAL
-      // when it can (durability holds either way); a damaged one is left to BUILD.
-      if (code == kOk) exec(db, "PRAGMA journal_mode = WAL");
-      int prepared = exec(db, kConnectionSettings) == SQLITE_OK ? prepare_all() : kInvalidDataFile;
+      int ready = exec(db, kConnectionSettings);
+      if (ready == SQLITE_OK) ready = exec(db, schema::verifier_sql(layout));
+      int prepared = ready == SQLITE_OK ? prepare_all() : kInvalidDataFile;
       if (prepared != kOk) code = prepared;
     }
     if (code != kOk && code != kKeysMustBeRebuilt) {
       disconnect();
       return set_error(code);
     }
+    // A sound file another tool switched to a rollback journal goes back to WAL
+    // when it can (durability holds either way); a damaged one is left to BUILD.
+    if (code == kOk) exec(db, "PRAGMA journal_mode = WAL");
     registered_open();
     needs_build = code == kKeysMustBeRebuilt;
     set_error(code);
   }
 
+  // The new file appears whole or not at all, and never in place of another: two
+  // copies started together in an empty directory both end up with the one file
+  // the first of them made.
   void create() {
     if (db) disconnect();
-    remove_side_files(path);
-    int code = connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (code != kOk) return set_error(code);
-    // WAL with synchronous FULL: each commit is one append and one fsync of the log,
-    // durable when it returns; readers never block the writer (README, "Storage").
-    int rc = exec(db, std::string("PRAGMA journal_mode = WAL; ") + kConnectionSettings);
-    if (rc == SQLITE_OK) rc = exec(db, "BEGIN IMMEDIATE;\n" + schema::create_sql(layout) + "COMMIT");
-    code = rc == SQLITE_OK ? prepare_all() : sqlite_error(rc);
-    if (code != kOk) {
-      disconnect();
-      return set_error(code);
+    std::string image;
+    int code = schema::empty_image(layout, image);
+    if (code == kOk) {
+      CreationLock lock(path);
+      struct stat st {};
+      if (::stat(path.c_str(), &st) == 0) {
+        code = kFileExists;
+      } else {
+        // Logs left beside a file that is gone would be replayed into the new one.
+        remove_side_files(path);
+        code = write_whole_file(path, image);
+      }
     }
-    registered_open();
-    set_error(kOk);
+    if (code != kOk && code != kFileExists) return set_error(code);
+    open();
   }
 
   // ---- BUILD ----
 
-  // Recomputes the key columns of `keys` from the fields and recreates their
-  // indexes, in one transaction. The keys are marked sound only when every index of
-  // the file stands.
-  void build(const std::vector<int>& keys) {
+  // Recomputes every key column from the fields and recreates every index, in one
+  // transaction, unless the stamp proves them current. A damaged file is refused
+  // before anything is written to it. The keys are marked sound only when every
+  // index stands.
+  void build() {
     if (!db) {
       open();
       if (!db) return;  // missing, not ours, another layout, read-only: nothing to build
     }
     reads.leave();
-    std::string t = schema::table(layout);
+    if (!needs_build && schema::keys_current(db, layout)) return clear_error();
     int rc = exec(db, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return set_error(sqlite_error(rc));
-    rc = exec(db, "UPDATE kelvanor SET value = 'rebuild' WHERE name = 'keys'");
-    for (int k : keys) {
-      if (rc == SQLITE_OK) rc = exec(db, "DROP INDEX IF EXISTS " + schema::index_name(layout, layout.keys[k]));
+    int code = schema::quick_check(db);
+    if (code != kOk) {
+      exec(db, "ROLLBACK");
+      return set_error(code);
     }
-    if (rc == SQLITE_OK) rc = recompute_keys(keys);
-    bool all_keys = true;
-    for (int k : keys) {
-      if (rc != SQLITE_OK) break;
-      int made = exec(db, schema::create_index_sql(layout, layout.keys[k]));
-      if ((made & 0xFF) == SQLITE_CONSTRAINT) {
-        all_keys = false;  // duplicate values: the key stays absent
-      } else {
-        rc = made;
+    bool all_keys = true, sound = false;
+    {
+      TriggersOff off(db);
+      rc = rebuild_keys(all_keys);
+      sound = rc == SQLITE_OK && all_keys && schema::check_indexes(db, layout) == kOk;
+      if (sound) {
+        rc = exec(db, "UPDATE kelvanor SET value = 'sound' WHERE name = 'keys';\n" + schema::stamp_sql(layout));
       }
-    }
-    if (rc == SQLITE_OK) {
-      rc = exec(db, "UPDATE kelvanor SET value = (SELECT count(*) FROM " + t + ") WHERE name = 'records'");
-    }
-    bool sound = false;
-    if (rc == SQLITE_OK && all_keys) {
-      sound = schema::check_indexes(db, layout) == kOk;
-      if (sound) rc = exec(db, "UPDATE kelvanor SET value = 'sound' WHERE name = 'keys'");
     }
     if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
     if (rc != SQLITE_OK) {
@@ -216,30 +232,28 @@ struct IndexedFile::Impl {
     set_error(all_keys ? kOk : kDuplicateKey);
   }
 
-  int recompute_keys(const std::vector<int>& keys) {
-    std::string sets;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      sets += (i ? ", " : "") + schema::quoted(layout.keys[keys[i]].name) + " = ?" + std::to_string(i + 1);
+  // The body of BUILD's transaction: `all_keys` false when a unique key found two
+  // records with one value (that key's index is left absent).
+  int rebuild_keys(bool& all_keys) {
+    std::string t = schema::table(layout);
+    int rc = exec(db, "UPDATE kelvanor SET value = 'rebuild' WHERE name = 'keys'");
+    for (const KeySpec& k : layout.keys) {
+      if (rc == SQLITE_OK) rc = exec(db, "DROP INDEX IF EXISTS " + schema::index_name(layout, k));
     }
-    Statement read, write;
-    int rc = read.prepare(db, schema::select_sql(layout, "NULL"));
-    if (rc == SQLITE_OK) {
-      rc = write.prepare(db, "UPDATE " + schema::table(layout) + " SET " + sets + " WHERE \"RECNO\" = ?" +
-                                 std::to_string(keys.size() + 1));
-    }
-    std::string image(layout.record_length, ' ');
-    while (rc == SQLITE_OK && (rc = sqlite3_step(read)) == SQLITE_ROW) {
-      read_record(read, 2, layout, image.data());
-      for (size_t i = 0; i < keys.size(); ++i) {
-        std::string v = records::key_value(layout, layout.keys[keys[i]], image.data());
-        sqlite3_bind_blob(write, int(i + 1), v.data(), int(v.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = exec(db, schema::recompute_keys_sql(layout));
+    for (const KeySpec& k : layout.keys) {
+      if (rc != SQLITE_OK) break;
+      int made = exec(db, schema::create_index_sql(layout, k));
+      if ((made & 0xFF) == SQLITE_CONSTRAINT) {
+        all_keys = false;
+      } else {
+        rc = made;
       }
-      sqlite3_bind_int64(write, int(keys.size() + 1), sqlite3_column_int64(read, 0));
-      rc = sqlite3_step(write);
-      sqlite3_reset(write);
-      rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    if (rc == SQLITE_OK) {
+      rc = exec(db, "UPDATE kelvanor SET value = (SELECT count(*) FROM " + t + ") WHERE name = 'records'");
+    }
+    return rc;
   }
 
   // ---- guards ----
@@ -425,15 +439,10 @@ bool IndexedFile::is_open() const { return impl_->db != nullptr; }
 void IndexedFile::open() { impl_->open(); }
 void IndexedFile::create() { impl_->create(); }
 
-void IndexedFile::build() {
-  std::vector<int> all;
-  for (size_t k = 0; k < impl_->layout.keys.size(); ++k) all.push_back(int(k));
-  impl_->build(all);
-}
+void IndexedFile::build() { impl_->build(); }
 
 void IndexedFile::build(KeyId key) {
-  if (!impl_->valid_key(key)) return;
-  impl_->build({key});
+  if (impl_->valid_key(key)) impl_->build();
 }
 
 void IndexedFile::close() {

@@ -99,12 +99,19 @@ class IndexedFile {
   // missing or damaged (the file is open, only build() may be used on it);
   // 67 only read-only access (the file is not left open); 51 already open.
   void open();
-  // CREATE: a new empty file with its keys, left open (an existing file is replaced).
+  // CREATE: a new empty file with its keys, left open. The file appears whole or
+  // not at all, and never replaces one: when a file of that name exists (another
+  // copy of the program made it a moment ago), that file is opened instead, with
+  // open()'s results.
   void create();
-  // BUILD: rebuild every key and index from the records (the file is open after it);
-  // 40 if a unique key finds two records with one value (that key is left absent).
+  // BUILD: recompute every key column from its record's fields and rebuild every
+  // key and index (the file is open after it); 40 if a unique key finds two
+  // records with one value (that key is left absent); 36 for a damaged file, to
+  // which nothing is written. When the keys are known to be current (nobody but
+  // these services wrote the file since the last BUILD: schema.h, the stamp) it
+  // returns at once, in constant time.
   void build();
-  // BUILD of one key or index.
+  // BUILD of one key or index: the same as build(); it repairs every key.
   void build(KeyId key);
   void close();
   // REMOVE: erase the file (and SQLite's side files) from disk; 51 if it is open.

@@ -27,7 +27,44 @@ void put_upper(const char* src, size_t n, std::string& out) {
   }
 }
 
+// A string field from its stored text: CP437 at full width, blank-padded. NULL
+// (a damaged file) reads as blanks.
+void store_text(const FieldSpec& f, const unsigned char* text, int bytes, char* image) {
+  char* dst = image + f.offset;
+  size_t n = text ? cp437::to_cp437({reinterpret_cast<const char*>(text), size_t(bytes)}, dst, f.length) : 0;
+  std::memset(dst + n, ' ', f.length - n);
+}
+
+// kelvanor_key(k, component, ...): the key value of key k of the layout from the
+// stored components, as key_value() gives it for the record they came from.
+void key_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const Layout& layout = *static_cast<const Layout*>(sqlite3_user_data(ctx));
+  const int64_t k = sqlite3_value_int64(argv[0]);
+  if (k < 0 || size_t(k) >= layout.keys.size() || size_t(argc) != layout.keys[k].components.size() + 1) {
+    return sqlite3_result_error(ctx, "kelvanor_key: no such key", -1);
+  }
+  const KeySpec& key = layout.keys[k];
+  std::string image(layout.record_length, ' ');
+  for (size_t i = 0; i < key.components.size(); ++i) {
+    const FieldSpec& f = layout.fields[key.components[i]];
+    sqlite3_value* v = argv[i + 1];
+    if (f.type == FieldType::String) {
+      const unsigned char* text = sqlite3_value_text(v);
+      store_text(f, text, sqlite3_value_bytes(v), image.data());
+    } else {
+      write_int(image.data() + f.offset, f.length, sqlite3_value_int64(v));
+    }
+  }
+  std::string value = key_value(layout, key, image.data());
+  sqlite3_result_blob(ctx, value.data(), int(value.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
+
+int register_key_function(sqlite3* db, const Layout& layout) {
+  return sqlite3_create_function_v2(db, "kelvanor_key", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                    const_cast<Layout*>(&layout), key_function, nullptr, nullptr, nullptr);
+}
 
 std::string key_value(const Layout& layout, const KeySpec& key, const char* image) {
   std::string value;
@@ -71,9 +108,7 @@ void read_record(sqlite3_stmt* stmt, int first, const Layout& layout, char* imag
   for (const FieldSpec& f : layout.fields) {
     char* dst = image + f.offset;
     if (f.type == FieldType::String) {
-      auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-      size_t n = text ? cp437::to_cp437({text, size_t(sqlite3_column_bytes(stmt, col))}, dst, f.length) : 0;
-      std::memset(dst + n, ' ', f.length - n);
+      store_text(f, sqlite3_column_text(stmt, col), sqlite3_column_bytes(stmt, col), image);
     } else {
       write_int(dst, f.length, sqlite3_column_int64(stmt, col));
     }

@@ -22,6 +22,11 @@ int bind_record(sqlite3_stmt* stmt, int first, const Layout& layout, const char*
 // Reads the fields from columns first, first+1, ... in layout order into `image`.
 void read_record(sqlite3_stmt* stmt, int first, const Layout& layout, char* image);
 
+// Makes kelvanor_key(k, components of key k in key order) known to `db`: the key
+// value of key k computed from the stored fields, so that one UPDATE can set every
+// key column from its record. Returns the SQLite result code.
+int register_key_function(sqlite3* db, const Layout& layout);
+
 // CLEAR of a record image: sign 0 blanks and zeros, 1 highest, -1 lowest values.
 void clear_record(const Layout& layout, char* image, int sign);
 

@@ -1,8 +1,15 @@
 #include "services/records/schema.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "services/records/error_state.h"
+#include "services/records/posix_error.h"
 #include "services/records/sqlite_error.h"
 #include "services/records/statement.h"
 
@@ -100,6 +107,88 @@ std::string update_sql(const Layout& layout) {
   return "UPDATE " + table(layout) + " SET " + sets + " WHERE \"RECNO\" = ?" + std::to_string(p + 1);
 }
 
+namespace {
+
+// A trigger that adds one to the kelvanor row `counter` on every `event` of the
+// layout's table; a TEMP one lives only in the connection that made it (its body
+// names kelvanor unqualified, as a trigger must; no temp table bears that name).
+std::string counting_trigger(const Layout& layout, bool temp, const char* event, const char* counter) {
+  return std::string(temp ? "CREATE TEMP TRIGGER " : "CREATE TRIGGER ") +
+         quoted(std::string(layout.prefix) + "_" + counter + "_" + event) + " AFTER " + event + " ON " +
+         (temp ? "main." : "") + table(layout) + " BEGIN UPDATE kelvanor SET value = value + 1 WHERE name = '" + counter + "'; END";
+}
+
+constexpr const char* kWriteEvents[] = {"INSERT", "UPDATE", "DELETE"};
+
+// The objects a file must hold exactly as made: name (quoted) and SQL.
+using Objects = std::map<std::string, std::string>;
+
+Objects key_indexes(const Layout& layout) {
+  Objects o;
+  for (const KeySpec& k : layout.keys) o[index_name(layout, k)] = create_index_sql(layout, k);
+  return o;
+}
+
+Objects stamp_triggers(const Layout& layout) {
+  Objects o;
+  for (const char* event : kWriteEvents) {
+    o[quoted(std::string(layout.prefix) + "_writes_" + event)] = counting_trigger(layout, false, event, "writes");
+  }
+  return o;
+}
+
+// 0 when every object stands as made, 46 when one is missing or altered.
+int check_objects(sqlite3* db, const Objects& expected) {
+  Statement stmt;
+  int rc;
+  Objects found;
+  if (stmt.prepare(db, "SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL") != SQLITE_OK) {
+    return kInvalidDataFile;
+  }
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) found[quoted(column_string(stmt, 0))] = column_string(stmt, 1);
+  if (rc != SQLITE_DONE) return sqlite_error(rc);
+  for (const auto& [name, sql] : expected) {
+    auto it = found.find(name);
+    if (it == found.end() || it->second != sql) return kKeysMustBeRebuilt;
+  }
+  return kOk;
+}
+
+// The kelvanor table as name -> value; 36 when it cannot be read.
+int read_meta(sqlite3* db, std::map<std::string, std::string>& meta) {
+  Statement stmt;
+  int rc;
+  if (stmt.prepare(db, "SELECT name, value FROM kelvanor") != SQLITE_OK) return kInvalidDataFile;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) meta[column_string(stmt, 0)] = column_string(stmt, 1);
+  return rc == SQLITE_DONE ? kOk : sqlite_error(rc);
+}
+
+}  // namespace
+
+std::string stamp_sql(const Layout& layout) {
+  std::string sql;
+  for (const auto& [name, create] : stamp_triggers(layout)) {
+    sql += "DROP TRIGGER IF EXISTS " + name + ";\n" + create + ";\n";
+  }
+  return sql + "INSERT OR REPLACE INTO kelvanor VALUES ('writes', 0), ('verified', 0);\n";
+}
+
+std::string verifier_sql(const Layout& layout) {
+  std::string sql;
+  for (const char* event : kWriteEvents) sql += counting_trigger(layout, true, event, "verified") + ";\n";
+  return sql;
+}
+
+std::string recompute_keys_sql(const Layout& layout) {
+  std::string sets;
+  for (size_t k = 0; k < layout.keys.size(); ++k) {
+    sets += (k ? ", " : "") + quoted(layout.keys[k].name) + " = kelvanor_key(" + std::to_string(k);
+    for (int c : layout.keys[k].components) sets += ", " + quoted(layout.fields[c].name);
+    sets += ")";
+  }
+  return "UPDATE " + table(layout) + " SET " + sets;
+}
+
 std::string create_sql(const Layout& layout) {
   std::string t = table(layout);
   std::string sql = "PRAGMA application_id = " + std::to_string(kApplicationId) + ";\n";
@@ -119,7 +208,23 @@ std::string create_sql(const Layout& layout) {
   sql += "CREATE TRIGGER " + quoted(std::string(layout.prefix) + "_removed") + " AFTER DELETE ON " + t +
          " BEGIN UPDATE kelvanor SET value = value - 1 WHERE name = 'records'; END;\n";
   for (const KeySpec& k : layout.keys) sql += create_index_sql(layout, k) + ";\n";
-  return sql;
+  return sql + stamp_sql(layout);
+}
+
+int empty_image(const Layout& layout, std::string& image) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+  if (rc == SQLITE_OK) rc = exec(db, create_sql(layout));
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = rc == SQLITE_OK ? sqlite3_serialize(db, "main", &size, 0) : nullptr;
+  if (bytes) image.assign(reinterpret_cast<const char*>(bytes), size_t(size));
+  // Bytes 18 and 19 of the header are the file format's journal mode, 2 for WAL:
+  // the file starts in WAL, so that no opener ever has to switch it (which takes
+  // the file exclusively while another copy may be opening it too).
+  if (image.size() >= 100) image[18] = image[19] = 2;
+  sqlite3_free(bytes);
+  sqlite3_close(db);
+  return rc != SQLITE_OK ? sqlite_error(rc) : bytes ? kOk : 8;  // INSUFFICIENT MEMORY
 }
 
 int check(sqlite3* db, const Layout& layout) {
@@ -131,37 +236,47 @@ int check(sqlite3* db, const Layout& layout) {
   if (sqlite3_column_int(stmt, 0) != kApplicationId) return kInvalidDataFile;
 
   std::map<std::string, std::string> meta;
-  if (stmt.prepare(db, "SELECT name, value FROM kelvanor") != SQLITE_OK) return kInvalidDataFile;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    meta[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
-        reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-  }
-  if (rc != SQLITE_DONE) return sqlite_error(rc);
+  int code = read_meta(db, meta);
+  if (code != kOk) return code;
   if (meta["schema"] != std::to_string(kVersion)) return kInvalidDataFile;
   if (meta["layout"] != describe(layout)) return kInvalidRecordDeclaration;
   if (meta["keys"] != "sound") return kKeysMustBeRebuilt;
   return check_indexes(db, layout);
 }
 
-int check_indexes(sqlite3* db, const Layout& layout) {
-  // An index is sound when it is there exactly as CREATE or BUILD made it.
+int check_indexes(sqlite3* db, const Layout& layout) { return check_objects(db, key_indexes(layout)); }
+
+bool keys_current(sqlite3* db, const Layout& layout) {
+  std::map<std::string, std::string> meta;
+  if (read_meta(db, meta) != kOk || meta["keys"] != "sound") return false;
+  if (meta["writes"].empty() || meta["writes"] != meta["verified"]) return false;
+  Objects expected = key_indexes(layout);
+  expected.merge(stamp_triggers(layout));
+  return check_objects(db, expected) == kOk;
+}
+
+int check_header(const std::string& path) {
+  // The header of a SQLite file: its magic text, and the application id at byte 68
+  // (big-endian). 0 is let through for SQLite to judge, since a file whose first
+  // commit still waits in its -wal shows 0 here.
+  char header[100];
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return dos_error(errno);
+  ssize_t n = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  if (n != ssize_t(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) return kInvalidDataFile;
+  uint32_t id = 0;
+  for (int i = 68; i < 72; ++i) id = id << 8 | uint8_t(header[i]);
+  return id == uint32_t(kApplicationId) || id == 0 ? kOk : kInvalidDataFile;
+}
+
+int quick_check(sqlite3* db) {
   Statement stmt;
-  int rc;
-  std::map<std::string, std::string> indexes;
-  if (stmt.prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL") !=
-      SQLITE_OK) {
-    return kInvalidDataFile;
-  }
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    indexes[quoted(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))] =
-        reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-  }
-  if (rc != SQLITE_DONE) return sqlite_error(rc);
-  for (const KeySpec& k : layout.keys) {
-    auto it = indexes.find(index_name(layout, k));
-    if (it == indexes.end() || it->second != create_index_sql(layout, k)) return kKeysMustBeRebuilt;
-  }
-  return kOk;
+  int rc = stmt.prepare(db, "PRAGMA quick_check(1)");
+  if (rc != SQLITE_OK) return sqlite_error(rc);
+  rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW) return sqlite_error(rc) == kOk ? kInvalidDataFile : sqlite_error(rc);
+  return column_string(stmt, 0) == "ok" ? kOk : kInvalidDataFile;
 }
 
 }  // namespace kel::records::schema

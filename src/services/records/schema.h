@@ -1,8 +1,8 @@
 // How a layout lies in its SQLite file: a table named by the file's prefix with the
 // record number as rowid, one readable column per field, one BLOB column per key
 // holding its exact key value, a SQLite index per key, and a small table
-// "kelvanor" with the schema version, the layout, the record count and whether the
-// keys are sound. The file's application id marks it as ours.
+// "kelvanor" with the schema version, the layout, the record count, whether the
+// keys are sound and the write stamp. The file's application id marks it as ours.
 #pragma once
 
 #include <sqlite3.h>
@@ -33,6 +33,32 @@ std::string insert_sql(const Layout& layout);
 std::string update_sql(const Layout& layout);
 // Everything CREATE makes, in one script.
 std::string create_sql(const Layout& layout);
+// The bytes of a new empty file of the layout: create_sql run in memory.
+// Returns 0 or the error code.
+int empty_image(const Layout& layout, std::string& image);
+
+// The stamp that lets BUILD know the keys are current without reading them. Every
+// write to the table, by any program, adds one to the kelvanor row "writes" (a
+// trigger stored in the file); every write through these services also adds one
+// to "verified" in the same statement (a TEMP trigger of the services' own
+// connection, verifier_sql). The two agree only while nobody else has written.
+// stamp_sql (re)makes the stored triggers and sets both rows equal; run inside
+// BUILD's transaction, after the keys are recomputed.
+std::string stamp_sql(const Layout& layout);
+std::string verifier_sql(const Layout& layout);
+// True when the keys are known to be current: flag sound, every index and stamp
+// trigger as made, "writes" equal to "verified". Reads only the small tables.
+bool keys_current(sqlite3* db, const Layout& layout);
+// One UPDATE that sets every key column from its record's fields through the
+// kelvanor_key function (record_codec.h).
+std::string recompute_keys_sql(const Layout& layout);
+// Reads the first bytes of a file without SQLite, which might write to it: 36
+// unless it is a SQLite file that may be ours, else 0 (or the code of a read
+// error). A file refused here is never handed to SQLite.
+int check_header(const std::string& path);
+// SQLite's structural check of every b-tree: 0, or 36 for a damaged file. Bounded
+// on any input, unlike a scan that updates the table it walks.
+int quick_check(sqlite3* db);
 
 // Checks an opened file against the layout: 0, 36 not ours, 47 another layout,
 // 46 keys to rebuild (missing or altered index, or an interrupted BUILD), or the

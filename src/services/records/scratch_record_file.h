@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace kel::records {
+#include "services/records/error_state.h"
 
-// Code of create() when a file of that name exists already (DOS "file exists").
-constexpr int kFileExists = 80;
+namespace kel::records {
 
 class ScratchRecordFile {
  public:

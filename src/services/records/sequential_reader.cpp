@@ -101,7 +101,7 @@ int SequentialReader::fill(bool forward) {
     Row& row = batch_.rows[batch_.count++];
     row.number = sqlite3_column_int64(stmt, 0);
     if (order_ != kRecordOrder) {
-      row.key.assign(static_cast<const char*>(sqlite3_column_blob(stmt, 1)), size_t(sqlite3_column_bytes(stmt, 1)));
+      assign_column(row.key, stmt, 1);
     }
     row.image.resize(layout_.record_length);
     read_record(stmt, 2, layout_, row.image.data());

@@ -37,6 +37,21 @@ inline int exec(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+// A column's bytes into `out` (reusing its storage). A NULL, which a damaged or
+// foreign file may hold anywhere, reads as empty: every value read from a file is
+// untrusted.
+inline void assign_column(std::string& out, sqlite3_stmt* stmt, int col) {
+  const void* bytes = sqlite3_column_blob(stmt, col);
+  if (bytes == nullptr) return out.clear();
+  out.assign(static_cast<const char*>(bytes), size_t(sqlite3_column_bytes(stmt, col)));
+}
+
+inline std::string column_string(sqlite3_stmt* stmt, int col) {
+  std::string out;
+  assign_column(out, stmt, col);
+  return out;
+}
+
 // Leaves a statement ready for the next use, whatever happened to it.
 struct ResetOnExit {
   sqlite3_stmt* stmt;
