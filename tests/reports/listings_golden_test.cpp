@@ -83,7 +83,7 @@ TEST_F(ListingsTest, ASoftwareGroupHeaderThatFitsEndsItsPageAndItsDetailStartsTh
 }
 
 TEST_F(ListingsTest, AnEmptySoftwareFilePrintsItsGroupHeaderBlank) {
-  data::reg_file().create();
+  empty_file(data::reg_file());
   const std::string report = produce_to_disk(swregl_report());
   EXPECT_EQ(report.find('\0'), std::string::npos);
   EXPECT_NE(report.find("\n\r" + std::string(50, ' ') + "\r\n\r"), std::string::npos);

@@ -22,6 +22,13 @@ namespace kel::reports::testing {
 
 constexpr int32_t k5March1993 = 70194;
 
+// Empties a data file: CREATE never replaces a file, so the old one goes first.
+inline void empty_file(records::IndexedFile& file) {
+  file.close();
+  records::IndexedFile::remove(std::string(file.layout().file_name));
+  file.create();
+}
+
 // A golden report file of tests/reports/golden.
 inline std::string golden(const std::string& name) {
   std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "golden" / (name + ".txt"),

@@ -122,7 +122,7 @@ TEST_F(SpecialReportsTest, EmptyFiles) {
       {"swregrc_empty", swregrc_report()},  // one group with a blank name
       {"swregrv_empty", swregrv_report()},  // a total of zero
   };
-  data::reg_file().create();
+  empty_file(data::reg_file());
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.golden);
     EXPECT_TRUE(same_bytes(produce_to_disk(c.def), golden(c.golden)));
@@ -132,7 +132,7 @@ TEST_F(SpecialReportsTest, EmptyFiles) {
 TEST_F(SpecialReportsTest, FullPagesBreakWhereTheBlocksNoLongerFit) {
   auto packages = [](int32_t cost) {
     return [cost] {
-      data::reg_file().create();
+      empty_file(data::reg_file());
       for (int i = 1; i <= 52; ++i) {
         char nick[8];
         std::snprintf(nick, sizeof nick, "P%02d", i);
@@ -149,7 +149,7 @@ TEST_F(SpecialReportsTest, FullPagesBreakWhereTheBlocksNoLongerFit) {
   const Case kCases[] = {
       {"swuseru_full_page", swuseru_report(),
        [] {
-         data::sbs_file().create();
+         empty_file(data::sbs_file());
          for (int i = 1; i <= 52; ++i) {
            char nick[8];
            std::snprintf(nick, sizeof nick, "P%02d", i);
@@ -196,7 +196,7 @@ TEST_F(SpecialReportsTest, TheValuationTotalFillsItsPictureOrShowsAsterisks) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.total);
-    data::reg_file().create();
+    empty_file(data::reg_file());
     add_package("A", "", "", ' ', 0, "", "", 0, c.first, "", "");
     add_package("B", "", "", ' ', 0, "", "", 0, c.second, "", "");
     const std::string report = produce_to_disk(swregrv_report());

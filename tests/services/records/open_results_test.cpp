@@ -44,6 +44,15 @@ const OpenCase kOpens[] = {
        sqlite3_close(db);
      },
      kInvalidDataFile, false},
+    {"NULLs in the kelvanor table",
+     [](const std::string& p) {
+       make_items(p);
+       sql(p,
+           "CREATE TABLE saved AS SELECT * FROM kelvanor; DROP TABLE kelvanor; CREATE TABLE kelvanor (name, value);"
+           "INSERT INTO kelvanor SELECT * FROM saved; DROP TABLE saved; INSERT INTO kelvanor VALUES (NULL, NULL);"
+           "UPDATE kelvanor SET value = NULL WHERE name = 'layout'");
+     },
+     kInvalidRecordDeclaration, false},
     {"directory", [](const std::string& p) { std::filesystem::create_directory(p); }, kAccessDenied, false},
     {"truncated file",
      [](const std::string& p) {
@@ -121,16 +130,90 @@ TEST(OpenResults, OpenTwiceGives51) {
   EXPECT_TRUE(f.is_open());
 }
 
-TEST(OpenResults, RejectedFilesAreLeftAsTheyWere) {
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The page of the file where the table's b-tree starts.
+int64_t table_root(const std::string& path) {
+  return std::stoll(sql(path, "SELECT rootpage FROM sqlite_master WHERE name = 'ITM'"));
+}
+
+// Items enough for the table to need a b-tree of more than one level.
+void make_many_items(const std::string& path) {
+  Item item;
+  IndexedFile f(item_layout(), &item, path);
+  f.create();
+  for (int i = 0; i < 600; ++i) {
+    f.clear();
+    item.CODE = std::to_string(i);
+    item.NAME = std::string(19, 'x') + std::to_string(i % 10);
+    item.GROUP = std::to_string(i);
+    f.add();
+  }
+}
+
+// A damaged b-tree: the table's root page names itself as its last child, a loop
+// that a walk of the tree must not follow for ever. With a key index dropped, so
+// that OPEN hands the file to BUILD.
+void make_looping_tree(const std::string& path) {
+  make_many_items(path);
+  sql(path, "DROP INDEX ITM_BY_CODE");
+  int64_t root = table_root(path);
+  std::string bytes = read_bytes(path);
+  const size_t page = 4096 * size_t(root - 1);
+  ASSERT_EQ(uint8_t(bytes[page]), 0x05) << "the root is an interior page";
+  for (int i = 0; i < 4; ++i) bytes[page + 8 + i] = char(uint8_t(uint32_t(root) >> (24 - 8 * i)));
+  write_bytes(path, bytes);
+}
+
+struct RefusedCase {
+  const char* name;
+  std::function<void(const std::string&)> make;
+  int code;  // of OPEN, and of BUILD after it
+};
+
+const RefusedCase kRefused[] = {
+    {"text", [](const std::string& p) { write_bytes(p, "not a data file\r\n"); }, kInvalidDataFile},
+    {"another layout in rollback journal mode",
+     [](const std::string& p) {
+       Layout other = item_layout();
+       other.fields[2].length = 19;
+       char buffer[64];
+       IndexedFile(other, buffer, p).create();
+       sql(p, "PRAGMA journal_mode = DELETE");
+     },
+     kInvalidRecordDeclaration},
+    {"a table without a column of the layout",
+     [](const std::string& p) {
+       make_items(p);
+       sql(p, "PRAGMA journal_mode = DELETE; ALTER TABLE ITM DROP COLUMN TOTAL");
+     },
+     kInvalidDataFile},
+    {"a b-tree that loops", make_looping_tree, kInvalidDataFile},
+};
+
+class RefusedFiles : public ::testing::TestWithParam<RefusedCase> {};
+
+// Refused by OPEN, or by the BUILD that a 46 leads to: the file byte for byte as it
+// was, and nothing left beside it.
+TEST_P(RefusedFiles, AreLeftAsTheyWere) {
   TempDir dir;
-  const std::string text = "not a data file\r\n";
-  write_bytes("ITEMS.DAT", text);
+  GetParam().make("ITEMS.DAT");
+  const std::string before = read_bytes("ITEMS.DAT");
   Item item;
   IndexedFile f(item_layout(), &item, "ITEMS.DAT");
   f.open();
-  std::ifstream in("ITEMS.DAT", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  if (errorcode() == kKeysMustBeRebuilt) f.build();
+  EXPECT_EQ(errorcode(), GetParam().code) << error();
+  f.close();
+  EXPECT_EQ(read_bytes("ITEMS.DAT"), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedFiles, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return case_name(info.param.name); });
 
 TEST(Build, RestoresDroppedKeysFromTheRecords) {
   TempDir dir;
