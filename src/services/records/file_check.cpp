@@ -24,7 +24,7 @@ int integrity(sqlite3* db, FileCheck& result) {
   int rc = stmt.prepare(db, "PRAGMA integrity_check");
   if (rc != SQLITE_OK) return rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    std::string line = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    std::string line = column_string(stmt, 0);
     if (line != "ok") result.integrity.push_back(line);
   }
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
