@@ -1,4 +1,4 @@
-// The real terminal's output path: ncurses drawing to a pseudo-terminal whose other
+// The real terminal's output path: the painter drawing to a pseudo-terminal whose other
 // end is drained as fast as it fills, so that the time is the program's own.
 #include <benchmark/benchmark.h>
 #include <poll.h>

@@ -48,6 +48,16 @@ struct Reverse {
 
 char32_t to_unicode(uint8_t byte) { return kUnicode[byte]; }
 
+void append_utf8(char32_t u, std::string& out) {
+  if (u < 0x80) {
+    out += char(u);
+  } else if (u < 0x800) {
+    out += {char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F))};
+  } else {
+    out += {char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F))};
+  }
+}
+
 int from_unicode(char32_t code_point) {
   static const Reverse reverse;
   return code_point < 0x10000 ? reverse.byte_of[code_point] : -1;

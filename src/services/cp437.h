@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kel::cp437 {
 
@@ -13,5 +14,7 @@ char32_t to_unicode(uint8_t byte);
 // The byte of a code point; -1 when the code page has none. Code points below 0x80
 // are their own bytes.
 int from_unicode(char32_t code_point);
+// Appends the UTF-8 form of a code point of the code page (all below U+10000).
+void append_utf8(char32_t code_point, std::string& out);
 
 }  // namespace kel::cp437

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -73,10 +74,14 @@ class RealTerminalTest : public testing::Test {
     EXPECT_EQ(s.format("#{alternate_on}"), "0") << "still on the alternate screen";
     EXPECT_EQ(s.format("#{cursor_flag}"), "1") << "cursor left hidden";
     EXPECT_EQ(s.format("#{keypad_flag}"), "0") << "keypad left in application mode";
+    // What the shell writes after the program is in plain text (the cells beyond it
+    // may keep the program's last screen where there is no alternate screen).
     for (const std::string& row : s.screen(true)) {
-      if (row.find('\033') == std::string::npos) continue;
-      ADD_FAILURE() << "attributes left on: " << row;
-      break;
+      if (row.find("EXIT=") == std::string::npos) continue;
+      std::string before = row.substr(0, row.find("EXIT="));
+      for (const char* to_default : {"\033[39m", "\033[49m", "\033[0m"})
+        for (size_t at; (at = before.find(to_default)) != std::string::npos;) before.erase(at, std::strlen(to_default));
+      EXPECT_EQ(before, "") << "attributes left on: " << row;
     }
 
     // With the key reports left on, Ctrl-Enter would reach the shell as CSI 13;5u.
@@ -150,6 +155,22 @@ TEST_F(RealTerminalTest, ExitLeavesTheScreenClearedWithoutAnAlternateScreen) {
   expect_restored(0);
   for (const char* drawn : {"KELVANOR", "Maintain Data Base", "Exit Program?", "\u2591"})
     EXPECT_FALSE(s.shows(drawn)) << drawn << " left on the screen" << dump(s);
+}
+
+// Where the terminal says it has direct colour, the PC colours are drawn with their
+// own values: white on grey reads as it did on the PC, whatever the palette.
+TEST_F(RealTerminalTest, DirectColourWhereTheTerminalHasIt) {
+  if (!start_program(" KELVANOR ", "COLORTERM=truecolor ")) return;
+  const TmuxSession& s = *session_;
+  ASSERT_TRUE(s.wait_for_at(5, 8, "Maintain Data Base")) << dump(s);
+  const CellColours direct[] = {
+      {1, 1, "38;2;255;255;255;48;2;170;170;170"},  // white on grey
+      {5, 8, "38;2;255;255;85;48;2;0;0;170"},       // yellow on blue
+      {5, 27, "38;2;170;170;170;48;2;0;0;0"},       // grey on black: the shadow
+  };
+  expect_colours(direct);
+  s.keys({"C-x", "y", "Enter"});
+  expect_restored(0);
 }
 
 struct ModifiedKeyCase {

@@ -36,6 +36,7 @@ Result run(const std::vector<std::string>& args) {
     unsetenv("TMUX");  // a server of our own even when the tests run inside tmux
     setenv("LANG", "C.UTF-8", 1);
     setenv("LC_ALL", "C.UTF-8", 1);  // whatever locale the machine running the tests has
+    unsetenv("COLORTERM");           // the palette colours unless a test asks for more
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -184,8 +185,12 @@ std::string TmuxSession::colours_at(int row, int col) const {
         } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107) || n == 49) {
           bg = params[k];
         } else if ((n == 38 || n == 48) && k + 2 < params.size()) {
-          (n == 38 ? fg : bg) = params[k] + ";" + params[k + 1] + ";" + params[k + 2];
-          k += 2;
+          // 38;5;index or 38;2;red;green;blue
+          const size_t more = params[k + 1] == "2" && k + 4 < params.size() ? 4 : 2;
+          std::string& colour = n == 38 ? fg : bg;
+          colour = params[k];
+          for (size_t m = 1; m <= more; ++m) colour += ";" + params[k + m];
+          k += more;
         }
       }
       i = end + 1;

@@ -44,7 +44,8 @@ class TmuxSession {
   // `len` characters of a row from `col` (both 1-based, counted in characters).
   std::string text_at(int row, int col, int len) const;
   // The colours of a cell as SGR numbers, "foreground;background" ("97;47" is bright
-  // white on grey; 39 and 49 are the terminal's defaults).
+  // white on grey, "38;2;255;255;255;48;2;170;170;170" the same in direct colour; 39
+  // and 49 are the terminal's defaults).
   std::string colours_at(int row, int col) const;
   // A tmux format evaluated for the pane ("#{alternate_on}" ...).
   std::string format(std::string_view fmt) const;

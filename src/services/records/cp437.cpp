@@ -10,25 +10,10 @@
 namespace kel::records::cp437 {
 namespace {
 
-struct Utf8 {
-  char bytes[3];
-  uint8_t length;
-};
-
 struct Tables {
-  std::array<Utf8, 256> utf8{};
+  std::array<std::string, 256> utf8{};
   Tables() {
-    for (int b = 0; b < 256; ++b) {
-      char32_t u = kel::cp437::to_unicode(uint8_t(b));
-      Utf8& e = utf8[b];
-      if (u < 0x80) {
-        e = {{char(u)}, 1};
-      } else if (u < 0x800) {
-        e = {{char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F))}, 2};
-      } else {
-        e = {{char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F))}, 3};
-      }
-    }
+    for (int b = 0; b < 256; ++b) kel::cp437::append_utf8(kel::cp437::to_unicode(uint8_t(b)), utf8[b]);
   }
 };
 
@@ -45,8 +30,7 @@ void append_utf8(std::string_view text, std::string& out) {
     if (c >= 0x20 && c < 0x7F) {
       out.push_back(char(c));
     } else {
-      const Utf8& e = t.utf8[c];
-      out.append(e.bytes, e.length);
+      out += t.utf8[c];
     }
   }
 }

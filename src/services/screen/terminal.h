@@ -31,8 +31,9 @@ Terminal& terminal();
 // windows, no alerts, KEYCODE 0, cursor hidden. Tests call it through use_headless().
 void reset_screen_state();
 
-// The real terminal on ncursesw (curses_terminal.cpp). Starts the terminal (raw
-// keys, richer key reports, colours); stop_real_terminal() puts it back, once,
+// The real terminal, drawn through its terminfo entry from ncurses
+// (curses_terminal.cpp). Starts the terminal (raw keys, richer key reports, the
+// alternate screen); stop_real_terminal() puts it back, once,
 // from any way out (normal exit, exit code 1, signals, a crash).
 std::unique_ptr<Terminal> make_real_terminal();
 void stop_real_terminal();

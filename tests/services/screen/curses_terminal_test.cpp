@@ -31,6 +31,7 @@ class PtyTerminalTest : public ::testing::Test {
     size.ws_col = kCols;
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
     setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");
     drain_ = std::thread([this] {
       char buffer[65536];
       pollfd fd{master_, POLLIN, 0};
@@ -63,7 +64,15 @@ class PtyTerminalTest : public ::testing::Test {
     return std::async(std::launch::async, [this] { return terminal_->read_key(); });
   }
 
-  std::string output() {
+  // What the program has sent once `text` is among it (or after a while).
+  std::string output_with(std::string_view text) {
+    for (int i = 0; i < 200; ++i) {
+      {
+        std::lock_guard lock(mutex_);
+        if (output_.find(text) != std::string::npos) return output_;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
     std::lock_guard lock(mutex_);
     return output_;
   }
@@ -105,6 +114,16 @@ TEST_F(PtyTerminalTest, WithoutAnAnswerEscStillComes) {
   auto key = next_key();
   send("\033");
   EXPECT_EQ(key.get(), key::Esc);
+}
+
+// The PC colours come from the terminal's own palette, which stays as the user set it.
+TEST_F(PtyTerminalTest, ThePaletteIsUsedAndNeverRedefined) {
+  Grid g;
+  g.at(1, 1) = {'K', 0x7F};
+  terminal_->present(g);
+  const std::string sent = output_with("K");
+  EXPECT_NE(sent.find("\033[97m\033[47mK"), std::string::npos);
+  EXPECT_EQ(sent.find("\033]"), std::string::npos) << "an operating system command was sent";
 }
 
 }  // namespace
