@@ -87,9 +87,18 @@ std::optional<int32_t> parse_mmddyy(std::string_view text) {
   }
   if (k != 2 || digits[0] == 0 || digits[1] == 0 || digits[0] > 2 || digits[1] > 2) return std::nullopt;
   int year = parts[2];
-  if (digits[2] == 2) year += 1900;
-  else if (digits[2] != 4) return std::nullopt;
+  if (digits[2] == 2) {
+    year = full_year(year, civil_date(now().day).year);
+  } else if (digits[2] != 4) {
+    return std::nullopt;
+  }
   return day_number({year, parts[0], parts[1]});
+}
+
+int full_year(int two_digits, int current_year) {
+  // Nobody records software bought a century ago: the window reaches 80 years back.
+  const int first = current_year - 80;
+  return first + (two_digits - first % 100 + 100) % 100;
 }
 
 Clock now() {

@@ -24,9 +24,13 @@ std::string format_mmddyy(int32_t day);
 // "yy/mm/dd"; blank for 0.
 std::string format_yymmdd(int32_t day);
 // Parses what a user typed into a mm/dd/yy field: blank gives 0; "m/d/yy" and
-// "mm/dd/yy" forms; a two-digit year means 19yy, a four-digit year is taken as it is.
-// nullopt when the text is not a valid date.
+// "mm/dd/yy" forms; a two-digit year means the one year ending in those digits from
+// 80 years before the current year to 19 years after it (in 2026: 26 is 2026, 99 is
+// 1999, 45 is 2045, 46 is 1946); a four-digit year is taken as it is. nullopt when
+// the text is not a valid date.
 std::optional<int32_t> parse_mmddyy(std::string_view text);
+// The year a two-digit year stands for, in the window of `current_year`.
+int full_year(int two_digits, int current_year);
 
 // The clock of the system: local date (day number) and time of day. Tests may fix it.
 struct Clock {

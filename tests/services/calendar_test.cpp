@@ -46,7 +46,25 @@ TEST(Calendar, Pictures) {
   EXPECT_EQ(format_mmddyy(*day_number({2026, 12, 22})), "12/22/26");
 }
 
+TEST(Calendar, ATwoDigitYearIsTheOneInTheWindowAroundTheCurrentYear) {
+  struct Case {
+    int typed, current, year;
+  };
+  const Case kCases[] = {
+      {26, 2026, 2026}, {99, 2026, 1999}, {45, 2026, 2045}, {46, 2026, 1946},
+      {0, 2026, 2000},  {0, 1999, 2000},  {19, 2000, 2019}, {20, 2000, 1920},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(full_year(c.typed, c.current), c.year) << c.typed << " in " << c.current;
+
+  fix_clock(Clock{*day_number({2026, 12, 24}), 12, 0, 0});
+  EXPECT_EQ(parse_mmddyy("12/24/26"), day_number({2026, 12, 24}));
+  EXPECT_EQ(parse_mmddyy("1/5/46"), day_number({1946, 1, 5}));
+  EXPECT_EQ(parse_mmddyy("1/5/1930"), day_number({1930, 1, 5}));  // four digits: as typed
+  fix_clock(std::nullopt);
+}
+
 TEST(Calendar, ParsingWhatUsersType) {
+  fix_clock(Clock{*day_number({2026, 12, 24}), 12, 0, 0});
   struct Case {
     const char* text;
     std::optional<int32_t> day;
@@ -65,6 +83,7 @@ TEST(Calendar, ParsingWhatUsersType) {
       {"03/05/933", std::nullopt},
   };
   for (const Case& c : kCases) EXPECT_EQ(parse_mmddyy(c.text), c.day) << c.text;
+  fix_clock(std::nullopt);
 }
 
 }  // namespace

@@ -100,37 +100,43 @@ std::string editable(const FieldDef& def, std::string_view shown) {
   return std::string(shown);
 }
 
-std::optional<std::string> normalise(const FieldDef& def, std::string_view text) {
+Value value_of_variable(const FieldDef& def) {
+  const bool numeric = def.picture.kind == Picture::Number || def.picture.kind == Picture::Date;
+  return {text_of_variable(def), numeric ? number_of(def.var) : 0};
+}
+
+std::optional<Value> normalise(const FieldDef& def, std::string_view text) {
   const size_t width = size_t(held_width(def));
   switch (def.picture.kind) {
     case Picture::Number: {
       const auto value = parse_number(text);
       if (!value) return std::nullopt;
-      return pad(format_number(*value, def.picture), width);
+      return Value{pad(format_number(*value, def.picture), width), *value};
     }
     case Picture::Date: {
       const auto day = parse_mmddyy(rtrim(text));
       if (!day) return std::nullopt;
-      return pad(format_mmddyy(*day), width);
+      return Value{pad(format_mmddyy(*day), width), *day};
     }
     case Picture::String:
     case Picture::None:
       break;
   }
-  return pad(text, width);
+  return Value{pad(text, width)};
 }
 
-void store(FieldDef& def, std::string_view normalised) {
-  if (auto* t = std::get_if<TextVar>(&def.var)) {
-    const std::string value = pad(normalised, size_t(t->width));
-    std::copy(value.begin(), value.end(), t->data);
+void store(FieldDef& def, const Value& value) {
+  if (std::get_if<TextVar>(&def.var)) {
+    store_text(def, value.text);
   } else if (auto* n = std::get_if<NumberVar>(&def.var)) {
-    if (!n->set) return;
-    if (def.picture.kind == Picture::Date) {
-      n->set(parse_mmddyy(rtrim(normalised)).value_or(0));
-    } else {
-      n->set(parse_number(normalised).value_or(0));
-    }
+    if (n->set) n->set(value.number);
+  }
+}
+
+void store_text(FieldDef& def, std::string_view text) {
+  if (auto* t = std::get_if<TextVar>(&def.var)) {
+    const std::string padded = pad(text, size_t(t->width));
+    std::copy(padded.begin(), padded.end(), t->data);
   }
 }
 

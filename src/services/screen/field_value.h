@@ -23,11 +23,22 @@ std::string text_of_variable(const FieldDef& def);
 // The text as the user edits it: numbers and dates without their leading blanks.
 std::string editable(const FieldDef& def, std::string_view shown);
 
+// What a field holds: its text as the field shows it and, for Number and Date
+// pictures, the number it stands for. The number is kept beside the text because
+// the text may not tell it (mm/dd/yy drops the century of a year typed in full).
+struct Value {
+  std::string text;
+  int64_t number = 0;
+};
+Value value_of_variable(const FieldDef& def);
+
 // The value the text stands for, formatted as the field shows it; nullopt when the
 // text does not fit the picture (letters in a number, an impossible date).
-std::optional<std::string> normalise(const FieldDef& def, std::string_view text);
-// Puts a normalised text into the variable.
-void store(FieldDef& def, std::string_view normalised);
+std::optional<Value> normalise(const FieldDef& def, std::string_view text);
+// Puts a value into the variable.
+void store(FieldDef& def, const Value& value);
+// Puts a text into a text variable (a menu's choice).
+void store_text(FieldDef& def, std::string_view text);
 // Blanks (or zeroes) the variable.
 void clear_variable(FieldDef& def);
 

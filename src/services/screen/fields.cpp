@@ -1,6 +1,7 @@
 #include "services/screen/fields.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "services/screen/entry_editor.h"
 #include "services/screen/field_value.h"
@@ -28,6 +29,10 @@ bool backing_key(int key) { return key == key::Esc || key == key::Up || key == k
 // The value a field shows when it is not being edited.
 struct FieldState {
   std::string text;  // entry fields: the held text
+  // Entry fields: the value last shown from the variable or stored into it. A text
+  // left as it was stands for this value, not for what the picture would read
+  // from it.
+  std::optional<Value> known;
   int bar = 0;       // menu fields: the entry under the bar, from 0
   int chosen = -1;   // menu fields: the entry last chosen, -1 for none
 };
@@ -74,6 +79,8 @@ struct Screen::Impl {
   void finish_alerted(int n, int key);
   bool complete_automatically(int n);
   void choose(int n);
+  std::optional<Value> value_of(int n, std::string_view text);
+  void hold(int n, const Value& value);
   Leave edit_entry(int n);
   Leave wait_pause(int n);
   Leave edit_menu(int n);
@@ -149,7 +156,10 @@ void Screen::Impl::draw_menu(int n, bool editing) {
 
 void Screen::Impl::display(int n) {
   FieldDef& d = fd(n);
-  if (d.kind == FieldKind::Entry) st(n).text = text_of_variable(d);
+  if (d.kind == FieldKind::Entry) {
+    st(n).known = value_of_variable(d);
+    st(n).text = st(n).known->text;
+  }
   if (d.kind == FieldKind::Menu) st(n).bar = start_entry(d.entries, variable_text(d), variable_width(d), st(n).chosen);
   draw(n, false);
 }
@@ -157,9 +167,9 @@ void Screen::Impl::display(int n) {
 void Screen::Impl::update(int n) {
   FieldDef& d = fd(n);
   if (d.kind == FieldKind::Entry) {
-    if (auto value = normalise(d, st(n).text)) store(d, *value);
+    if (auto value = value_of(n, st(n).text)) store(d, *value);
   } else if (d.kind == FieldKind::Menu && st(n).bar < int(d.entries.size())) {
-    store(d, stored_text(d.entries[size_t(st(n).bar)].text, variable_width(d)));
+    store_text(d, stored_text(d.entries[size_t(st(n).bar)].text, variable_width(d)));
   }
 }
 
@@ -196,7 +206,7 @@ void Screen::Impl::finish_alerted(int n, int key) {
 void Screen::Impl::choose(int n) {
   FieldDef& d = fd(n);
   FieldState& s = st(n);
-  store(d, stored_text(d.entries[size_t(s.bar)].text, variable_width(d)));
+  store_text(d, stored_text(d.entries[size_t(s.bar)].text, variable_width(d)));
   s.chosen = s.bar;
   choice = s.bar + 1;
   draw(n, false);
@@ -210,13 +220,12 @@ bool Screen::Impl::complete_automatically(int n) {
     case FieldKind::Entry: {
       FieldState& s = st(n);
       if (d.required && trim(s.text).empty()) return false;
-      const auto value = normalise(d, s.text);
+      const auto value = value_of(n, s.text);
       if (!value) {
         beep();
         return false;
       }
-      store(d, *value);
-      s.text = *value;
+      hold(n, *value);
       draw(n, false);
       break;
     }
@@ -237,6 +246,19 @@ bool Screen::Impl::complete_automatically(int n) {
   return true;
 }
 
+std::optional<Value> Screen::Impl::value_of(int n, std::string_view text) {
+  const FieldState& s = st(n);
+  if (s.known && (text == s.known->text || text == editable(fd(n), s.known->text))) return s.known;
+  return normalise(fd(n), text);
+}
+
+// The value stored into the variable and held as the field's text.
+void Screen::Impl::hold(int n, const Value& value) {
+  store(fd(n), value);
+  st(n).text = value.text;
+  st(n).known = value;
+}
+
 Leave Screen::Impl::edit_entry(int n) {
   FieldDef& d = fd(n);
   FieldState& s = st(n);
@@ -254,22 +276,20 @@ Leave Screen::Impl::edit_entry(int n) {
       return {Leave::Alerted, key};
     }
     if (key == key::Enter || key == key::Tab || key == key::Down) {
-      const auto value = normalise(d, b.text);
+      const auto value = value_of(n, b.text);
       if (!value || (d.required && trim(b.text).empty())) {
         beep();
         continue;
       }
-      store(d, *value);
-      s.text = *value;
+      hold(n, *value);
       draw(n, false);
       return {Leave::Forward, key};
     }
     if (backing_key(key)) {
       // Backing out keeps what fits; a text that does not fit gives way to the
       // variable's value, so Esc always lets the user out.
-      if (const auto value = normalise(d, b.text)) {
-        store(d, *value);
-        s.text = *value;
+      if (const auto value = value_of(n, b.text)) {
+        hold(n, *value);
       } else {
         s.text = text_of_variable(d);
       }

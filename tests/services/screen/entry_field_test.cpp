@@ -267,3 +267,49 @@ TEST_F(EntryFieldTest, EraseBlanksTheFieldAndItsVariable) {
 
 }  // namespace
 }  // namespace kel::screen::testing
+
+namespace kel::screen::testing {
+namespace {
+
+// The screen round trip (DISPLAY, the user passing through, UPDATE) leaves a value
+// the user did not edit as it was, whatever the picture makes of its text.
+TEST_F(EntryFieldTest, AnUntouchedValueSurvivesTheRoundTrip) {
+  struct Case {
+    const char* name;
+    Picture picture;
+    int64_t value;
+    std::vector<int> keys;  // in the field, before Enter
+    int64_t after;
+  };
+  fix_clock(Clock{*day_number({2026, 12, 24}), 12, 0, 0});
+  const int64_t y1850 = *day_number({1850, 1, 5}), y1930 = *day_number({1930, 1, 5});
+  const Case kCases[] = {
+      {"a date outside the two-digit window, passed through", Picture::date(), y1850, {}, y1850},
+      {"the same, its text typed again", Picture::date(), y1850, {key::Home, key::Del, '0'}, y1850},
+      {"a year typed in full keeps its century", Picture::date(), 0, {'1', '/', '5', '/', '1', '9', '3', '0'}, y1930},
+      {"an edited date is read in the window", Picture::date(), y1850, {key::Backspace, '6'}, *day_number({1956, 1, 5})},
+      {"an amount wider than its picture", Picture::number(8, 2, true), 12345678, {}, 12345678},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    int64_t value = c.value;
+    FieldDef f = entry(TextVar{nullptr, 0});
+    f.var = NumberVar{[&] { return value; }, [&](int64_t v) { value = v; }};
+    f.picture = c.picture;
+    Screen s(screen_of({f, hot()}));
+    type(c.keys);
+    type({key::Enter});
+    ASSERT_TRUE(accept(s));
+    EXPECT_EQ(value, c.after) << "left with Enter";
+    s.update();
+    EXPECT_EQ(value, c.after) << "after UPDATE";
+    s.display();
+    s.update();
+    EXPECT_EQ(value, c.after) << "after DISPLAY and UPDATE";
+  }
+  fix_clock(std::nullopt);
+}
+
+}  // namespace
+}  // namespace kel::screen::testing
