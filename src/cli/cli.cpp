@@ -14,6 +14,7 @@
 #include "cli/data_files.h"
 #include "cli/exit_status.h"
 #include "cli/export.h"
+#include "cli/import.h"
 #include "cli/output_file.h"
 #include "cli/report.h"
 #include "cli/tables.h"
@@ -30,9 +31,10 @@ constexpr const char* kFooter =
     "Exit status: 0 done, 1 problems found or rows refused, 2 bad usage, 3 could not\n"
     "be done. See kelvanor(1).";
 
-// A path the user gave, made absolute before the run moves to the data directory.
-std::string from_here(const std::string& path) {
-  if (path.empty()) return path;
+// A path the user gave, made absolute when the run is to move to another data
+// directory (and left as typed otherwise, for the messages).
+std::string from_here(const std::string& path, const std::string& dir) {
+  if (path.empty() || dir.empty()) return path;
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(path, ec);
   return ec ? path : p.string();
@@ -55,6 +57,31 @@ const Table* table_named(const std::string& name) {
   const Table* table = find_table(name);
   if (!table) std::fprintf(stderr, "kelvanor: no table named %s (the tables: %s)\n", name.c_str(), table_names().c_str());
   return table;
+}
+
+// The export and import subcommands: a CSV file and the table it is for.
+struct TableArgs {
+  std::string file, table;
+};
+
+CLI::App* add_table_command(CLI::App& app, const char* name, const char* what, const char* file_help,
+                            TableArgs& args) {
+  CLI::App* cmd = app.add_subcommand(name, what);
+  cmd->fallthrough();
+  cmd->add_option("FILE", args.file, file_help)->required();
+  cmd->add_option("--table,-t", args.table, "categories, publishers, software, systems or installations")
+      ->required()
+      ->type_name("NAME");
+  return cmd;
+}
+
+int on_table(const TableArgs& args, const std::string& dir,
+             const std::function<int(const Table&, const std::string&)>& work) {
+  const Table* table = table_named(args.table);
+  if (!table) return kUsage;
+  const std::string path = from_here(args.file, dir);
+  if (int status = enter_data_directory(dir)) return status;
+  return work(*table, path);
 }
 
 }  // namespace
@@ -95,26 +122,9 @@ int run_command_line(int argc, char** argv) {
                    stderr);
         return int(kUsage);
       }
-      report.output = from_here(report.output);
+      report.output = from_here(report.output, dir);
       if (int status = enter_data_directory(dir)) return status;
       return run_report_request(report);
-    };
-  });
-
-  std::string export_file, export_table_name;
-  CLI::App* export_cmd = app.add_subcommand("export", "write one file's records, in key order, as CSV");
-  export_cmd->fallthrough();
-  export_cmd->add_option("FILE", export_file, "the CSV file to write")->required();
-  export_cmd->add_option("--table,-t", export_table_name, "categories, publishers, software, systems or installations")
-      ->required()
-      ->type_name("NAME");
-  export_cmd->callback([&] {
-    command = [&] {
-      const Table* table = table_named(export_table_name);
-      if (!table) return int(kUsage);
-      const std::string path = from_here(export_file);
-      if (int status = enter_data_directory(dir)) return status;
-      return export_table(*table, path);
     };
   });
 
@@ -128,6 +138,27 @@ int run_command_line(int argc, char** argv) {
       return check_inventory(check_csv);
     };
   });
+
+  TableArgs exported;
+  add_table_command(app, "export", "write one file's records, in key order, as CSV", "the CSV file to write",
+                    exported)
+      ->callback([&] {
+        command = [&] {
+          return on_table(exported, dir, [](const Table& t, const std::string& path) { return export_table(t, path); });
+        };
+      });
+
+  TableArgs imported;
+  bool dry_run = false;
+  add_table_command(app, "import", "add the rows of a CSV file to one file, checked as the forms check",
+                    "the CSV file to read (a header row of field names first)", imported)
+      ->callback([&] {
+        command = [&] {
+          return on_table(imported, dir,
+                          [&](const Table& t, const std::string& path) { return import_table(t, path, dry_run); });
+        };
+      })
+      ->add_flag("--dry-run,-n", dry_run, "check every row and write nothing");
 
   try {
     app.parse(argc, argv);
