@@ -173,6 +173,21 @@ TEST_F(RealTerminalTest, DirectColourWhereTheTerminalHasIt) {
   expect_restored(0);
 }
 
+// XTerm's answer to the device attributes query, arriving as input would, moves
+// nothing: the bar stays on the first entry and no key is taken from it.
+TEST_F(RealTerminalTest, ALongAnswerFromTheTerminalIsNoKey) {
+  if (!start_program()) return;
+  const TmuxSession& s = *session_;
+  ASSERT_TRUE(s.wait_for_at(7, 8, "     Software     ")) << dump(s);
+  s.bytes("\033[?64;1;2;6;9;15;16;17;18;21;22;28c");
+  s.keys({"Enter"});  // runs the entry under the bar
+  ASSERT_TRUE(s.wait_for("Software Registration")) << dump(s);
+  s.keys({"C-x"});
+  ASSERT_TRUE(s.wait_for_at(7, 8, "     Software     ")) << dump(s);
+  s.keys({"C-x", "y", "Enter"});
+  expect_restored(0);
+}
+
 struct ModifiedKeyCase {
   const char* name;
   std::string_view bytes;
