@@ -169,6 +169,14 @@ TEST_F(InstallationTableTest, EnterChangesTheHighlightedInstallationEvenWhenItsS
   EXPECT_EQ(installations(), (std::set<std::pair<std::string, std::string>>{{"WP", "PC1"}, {"WP", "PC3"}}));
 }
 
+TEST_F(InstallationTableTest, DeletingTheLastRowMovesTheBarUpOntoTheRange) {
+  three_among_fifty();
+  press({key::End, key::Del, 'Y', key::Enter, key::Esc});
+  ASSERT_TRUE(open_software("WP"));
+  EXPECT_EQ(table_ids(last_screen()), (std::vector<std::string>{"PC1", "PC2"}));
+  EXPECT_EQ(table_bar(last_screen()), 2);
+}
+
 TEST_F(InstallationTableTest, TheSystemSideAddsAPackageWithTheSystemFixed) {
   add_system("PC1", "Desk PC1");
   add_package("WP", "WordPerfect");
