@@ -2,30 +2,25 @@
 // ahead (the contract is in indexed_file.h).
 //
 // The position is kept as two bounds, the entry NEXT must read past and the entry
-// PREVIOUS must read before, never as a live SQLite cursor: so a PUT that moves the
-// record just read elsewhere in the order does not move the position. Entries are
-// fetched ahead in batches that grow while a scan goes on (one NEXT after a SET
-// costs little; a long scan costs one query per 1024 entries); a batch serves only
-// while nobody has written the file since it was read.
+// PREVIOUS must read before, never as a live cursor of the store: so a PUT that
+// moves the record just read elsewhere in the order does not move the position.
+// Entries are fetched ahead in batches that grow while a scan goes on (one NEXT
+// after a SET costs little; a long scan costs one query per 1024 entries); a batch
+// serves only while its source says nobody has written the file since it was read.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
+#include "services/records/entry_source.h"
 #include "services/records/indexed_file.h"
-#include "services/records/read_snapshot.h"
-#include "services/records/statement.h"
 
 namespace kel::records {
 
 class SequentialReader {
  public:
-  SequentialReader(const Layout& layout, ReadSnapshot& reads) : layout_(layout), reads_(reads) {}
+  SequentialReader(const Layout& layout, EntrySource& source) : layout_(layout), source_(source) {}
 
-  // Prepares the statements of every order; returns the SQLite result code.
-  int prepare(sqlite3* db);
   void release();
 
   // START in `order` (a key, or kRecordOrder).
@@ -45,34 +40,17 @@ class SequentialReader {
   int skip(int64_t n);
 
  private:
-  struct Bound {
-    enum Kind { Low, Entry, High } kind = Low;
-    std::string key;
-    int64_t number = 0;
-    bool read = false;  // an entry NEXT or PREVIOUS read, not a value SET gave
-  };
-  struct Row {
-    std::string key;
-    int64_t number;
-    std::string image;
-  };
+  using Bound = EntryBound;
+  using Row = EntryRow;
   struct Batch {
     bool active = false;
     bool forward = true;
     bool complete = false;  // the order holds nothing beyond the last row
     int limit = 0;
-    uint64_t snapshot = 0;
-    int64_t data_version = 0;
+    ReadMark mark;
     std::vector<Row> rows;  // [0, count) the batch; the rest keep their storage
     size_t count = 0;
     size_t next = 0;
-  };
-  // The reads of one order in both directions, from an end or from a bound. Past a
-  // key entry that was read, the key value alone bounds the rest (keys hold each
-  // value once): a plain range, cheaper per row than comparing (value, number).
-  struct OrderReads {
-    Statement forward_all, forward_from, backward_all, backward_from;
-    Statement forward_past_value, backward_past_value;  // keys only
   };
 
   bool batch_serves(bool forward);
@@ -81,10 +59,9 @@ class SequentialReader {
   void pass(const Row& row);
 
   const Layout& layout_;
-  ReadSnapshot& reads_;
-  std::vector<OrderReads> orders_;  // [0] record order, [k + 1] key k
+  EntrySource& source_;
   KeyId order_ = kRecordOrder;
-  Bound after_;                      // NEXT reads the first entry after it
+  Bound after_;                             // NEXT reads the first entry after it
   Bound before_{Bound::High, {}, 0, false};  // PREVIOUS the last entry before it
   Batch batch_;
 };

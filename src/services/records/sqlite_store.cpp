@@ -14,6 +14,7 @@
 #include "services/records/record_codec.h"
 #include "services/records/schema.h"
 #include "services/records/sequential_reader.h"
+#include "services/records/sqlite_entries.h"
 #include "services/records/sqlite_error.h"
 #include "services/records/statement.h"
 #include "services/records/whole_file.h"
@@ -73,7 +74,8 @@ class SqliteStore final : public RecordStore {
 
   Statement insert, update, remove, by_number, count;
   ReadSnapshot reads;
-  SequentialReader sequence{layout, reads};
+  SqliteEntries entries{layout, reads};
+  SequentialReader sequence{layout, entries};
   std::vector<Statement> by_key, duplicate_of;
 
   SqliteStore(const Layout& l, char* b, std::string p) : layout(l), buffer(b), path(std::move(p)) {}
@@ -101,6 +103,7 @@ class SqliteStore final : public RecordStore {
     reads.within_writes(false);
     reads.release();
     sequence.release();
+    entries.release();
     by_key.clear();
     duplicate_of.clear();
     sqlite3_close_v2(db);
@@ -130,7 +133,7 @@ class SqliteStore final : public RecordStore {
     if (rc == SQLITE_OK) rc = reads.prepare(db);
     by_key.resize(layout.keys.size());
     duplicate_of.resize(layout.keys.size());
-    if (rc == SQLITE_OK) rc = sequence.prepare(db);
+    if (rc == SQLITE_OK) rc = entries.prepare(db);
     for (size_t k = 0; k < layout.keys.size(); ++k) {
       std::string key = schema::quoted(layout.keys[k].name);
       prep(by_key[k], schema::select_sql(layout, "NULL") + " WHERE " + key + " = ?1 ORDER BY \"RECNO\" LIMIT 1");

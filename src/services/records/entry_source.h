@@ -1,0 +1,48 @@
+// Where a SequentialReader's batches of entries come from: one query per batch, on
+// the store's own connection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/records/indexed_file.h"
+
+namespace kel::records {
+
+// An end of an order, or an entry (key value, record number) of it.
+struct EntryBound {
+  enum Kind { Low, Entry, High } kind = Low;
+  std::string key;
+  int64_t number = 0;
+  bool read = false;  // an entry NEXT or PREVIOUS read, not a value SET gave
+};
+
+struct EntryRow {
+  std::string key;  // empty in record order
+  int64_t number;
+  std::string image;
+};
+
+// What the reads saw when a batch was read, for telling whether it still serves.
+struct ReadMark {
+  uint64_t snapshot = 0;
+  int64_t version = 0;
+};
+
+class EntrySource {
+ public:
+  virtual ~EntrySource() = default;
+  // Before a sequential read starts from a SET.
+  virtual void enter() = 0;
+  // Reads at most `limit` entries of `order` beyond `from` (an Entry, or the end
+  // opposite the direction) into rows[0, count), reusing the rows' storage.
+  // Returns 0 or the error code.
+  virtual int read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
+                   size_t& count) = 0;
+  virtual ReadMark mark() = 0;
+  // Whether what was read under `mark` is what a read would give now.
+  virtual bool current(const ReadMark& mark) = 0;
+};
+
+}  // namespace kel::records

@@ -1,0 +1,56 @@
+#include "services/records/sqlite_entries.h"
+
+#include "services/records/error_state.h"
+#include "services/records/order_queries.h"
+#include "services/records/record_codec.h"
+#include "services/records/schema.h"
+#include "services/records/sqlite_error.h"
+
+namespace kel::records {
+
+int SqliteEntries::prepare(sqlite3* db) {
+  int rc = SQLITE_OK;
+  auto prep = [&](Statement& s, const std::string& sql) {
+    if (rc == SQLITE_OK && !sql.empty()) rc = s.prepare(db, sql);
+  };
+  auto parameter = [](int n) { return "?" + std::to_string(n); };
+  orders_.resize(layout_.keys.size() + 1);
+  for (KeyId order = kRecordOrder; order < KeyId(layout_.keys.size()); ++order) {
+    OrderQueries q =
+        order_queries(layout_, order, schema::select_sql(layout_, order_column(layout_, order)), parameter);
+    OrderReads& o = orders_[order + 1];
+    prep(o.forward_all, q.forward_all);
+    prep(o.forward_from, q.forward_from);
+    prep(o.backward_all, q.backward_all);
+    prep(o.backward_from, q.backward_from);
+    prep(o.forward_past_value, q.forward_past_value);
+    prep(o.backward_past_value, q.backward_past_value);
+  }
+  return rc;
+}
+
+int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
+                        size_t& count) {
+  OrderReads& o = orders_[order + 1];
+  sqlite3_stmt* stmt = from.kind != EntryBound::Entry ? (forward ? o.forward_all : o.backward_all)
+                       : from.read && o.forward_past_value ? (forward ? o.forward_past_value : o.backward_past_value)
+                                                           : (forward ? o.forward_from : o.backward_from);
+  ResetOnExit reset{stmt};
+  if (from.kind == EntryBound::Entry) {
+    sqlite3_bind_blob(stmt, 1, from.key.data(), int(from.key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(stmt, 2, from.number);
+  }
+  sqlite3_bind_int(stmt, 3, limit);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (count == rows.size()) rows.emplace_back();
+    EntryRow& row = rows[count++];
+    row.number = sqlite3_column_int64(stmt, 0);
+    if (order != kRecordOrder) assign_column(row.key, stmt, 1);
+    row.image.resize(layout_.record_length);
+    read_record(stmt, 2, layout_, row.image.data());
+  }
+  return rc == SQLITE_DONE ? kOk : sqlite_error(rc);
+}
+
+}  // namespace kel::records

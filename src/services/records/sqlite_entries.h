@@ -1,0 +1,44 @@
+// The batches of sequential reads from a SQLite file: prepared queries of every
+// order, run inside the file's shared read snapshot. A batch serves while the
+// snapshot it was read in is still open, or while nobody wrote the file since.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <vector>
+
+#include "services/records/entry_source.h"
+#include "services/records/read_snapshot.h"
+#include "services/records/statement.h"
+
+namespace kel::records {
+
+class SqliteEntries final : public EntrySource {
+ public:
+  SqliteEntries(const Layout& layout, ReadSnapshot& reads) : layout_(layout), reads_(reads) {}
+
+  // Prepares the statements of every order; returns the SQLite result code.
+  int prepare(sqlite3* db);
+  void release() { orders_.clear(); }
+
+  void enter() override { reads_.enter(); }
+  int read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
+           size_t& count) override;
+  ReadMark mark() override { return {reads_.id(), reads_.data_version()}; }
+  bool current(const ReadMark& mark) override {
+    reads_.enter();
+    return mark.snapshot == reads_.id() || mark.version == reads_.data_version();
+  }
+
+ private:
+  struct OrderReads {
+    Statement forward_all, forward_from, backward_all, backward_from;
+    Statement forward_past_value, backward_past_value;  // keys only
+  };
+
+  const Layout& layout_;
+  ReadSnapshot& reads_;
+  std::vector<OrderReads> orders_;  // [0] record order, [k + 1] key k
+};
+
+}  // namespace kel::records
