@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -44,20 +45,20 @@ class RealTerminalTest : public testing::Test {
     ASSERT_TRUE(session_->wait_for("e2e$")) << dump(*session_);
   }
 
-  // Runs the program from the shell and waits for `ready` on its screen. A binary
-  // that ends at once has no main menu yet: the test is skipped. False when the
-  // test is to go on.
+  // Runs the program from the shell (after `environment`, settings for it) and waits
+  // for `ready` on its screen; a program that ends at once, or never shows it, fails
+  // the test. False when the test is not to go on.
   bool start_program(std::string_view ready = " KELVANOR ", std::string_view environment = "") {
     std::ofstream(session_->dir() + "/run.sh") << kRunScript;
     session_->type(std::string(environment) + "sh run.sh " KELVANOR_BINARY);
     session_->keys({"Enter"});
-    if (!session_->wait_for(ready)) skip_or_fail(ready);
-    return !IsSkipped() && !HasFailure();
-  }
-
-  void skip_or_fail(std::string_view ready) {
-    if (session_->shows("EXIT=")) GTEST_SKIP() << "the program ends at once: no main menu yet";
-    FAIL() << "the program did not show \"" << ready << "\"" << dump(*session_);
+    const auto give_up = std::chrono::steady_clock::now() + 15s;
+    while (!session_->shows("EXIT=") && std::chrono::steady_clock::now() < give_up)
+      if (session_->wait_for(ready, 200ms)) return !HasFailure();
+    ADD_FAILURE() << (session_->shows("EXIT=") ? "the program ended at once" : "the program did not show \"" +
+                                                                                 std::string(ready) + "\"")
+                  << dump(*session_);
+    return false;
   }
 
   pid_t program_pid() const {
