@@ -1,5 +1,6 @@
 #include "reports/notice.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,15 +11,18 @@
 namespace kel::reports {
 namespace {
 
-constexpr int kWidth = 46;
-constexpr int kMaxLines = 3;
+constexpr int kWidth = 46;  // of a line of the message
+constexpr int kTop = 10, kLeft = 16, kCols = 50;
+constexpr int kFewestLines = 3;
+// The box grows upwards from its place to row 1 and leaves the status line free.
+constexpr int kMostLines = 24 - 4;
 
 // Breaks at the last blank that keeps a line within the width (or hard, when a
 // word is longer than a line).
 std::vector<std::string> wrap(std::string_view text) {
   std::vector<std::string> lines;
   text = trim(text);
-  while (!text.empty() && int(lines.size()) < kMaxLines) {
+  while (!text.empty()) {
     size_t cut = text.size();
     if (cut > size_t(kWidth)) {
       size_t blank = text.rfind(' ', size_t(kWidth));
@@ -30,14 +34,26 @@ std::vector<std::string> wrap(std::string_view text) {
   return lines;
 }
 
+// Only a message longer than the whole screen can hold is cut, and shows it.
+void fit_screen(std::vector<std::string>& lines) {
+  if (int(lines.size()) <= kMostLines) return;
+  lines.resize(kMostLines);
+  lines.back() = lines.back().substr(0, kWidth - 3) + "...";
+}
+
 }  // namespace
 
 void acknowledge(std::string_view message) {
-  screen::Window box(10, 16, 7, 50, 0x4F, true);
-  box.box(1, 1, 7, 50, 0x4F, screen::BoxStyle::Double);
+  std::vector<std::string> lines = wrap(message);
+  fit_screen(lines);
+  const int shown = std::max(int(lines.size()), kFewestLines);
+  const int rows = shown + 4;  // frame, lines, a blank row, the prompt, frame
+  const int top = std::min(kTop, 25 - rows);
+  screen::Window box(top, kLeft, rows, kCols, 0x4F, true);
+  box.box(1, 1, rows, kCols, 0x4F, screen::BoxStyle::Double);
   int row = 2;
-  for (const std::string& line : wrap(message)) box.show(row++, 3, center(line, kWidth));
-  box.show(6, 3, center("Press any key to continue", kWidth), 0x4E);
+  for (const std::string& line : lines) box.show(row++, 3, center(line, kWidth));
+  box.show(rows - 1, 3, center("Press any key to continue", kWidth), 0x4E);
   screen::beep();
   screen::ask();
 }

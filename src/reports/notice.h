@@ -6,8 +6,9 @@
 
 namespace kel::reports {
 
-// A box in the middle of the screen with `message` (wrapped to three lines of 46
-// characters) and "Press any key to continue"; beeps, waits for one key, closes.
+// A box in the middle of the screen with `message`, wrapped to lines of 46
+// characters (the box grows upwards for more than three), and "Press any key to
+// continue"; beeps, waits for one key, closes.
 void acknowledge(std::string_view message);
 
 }  // namespace kel::reports
