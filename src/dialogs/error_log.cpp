@@ -9,7 +9,6 @@
 namespace kel::dialogs {
 namespace {
 
-constexpr const char* kLogName = "ERROR.LOG";
 constexpr size_t kTextWidth = 32;
 constexpr size_t kLocationWidth = 40;
 
@@ -34,7 +33,7 @@ std::string error_log_line(const Clock& clock, int code, std::string_view text,
 }
 
 void append_error_log(int code, std::string_view text, std::string_view location) {
-  records::TextFile log(kLogName);
+  records::TextFile log{std::string(kErrorLogName)};
   log.open();
   // Only a log that does not exist yet is created: one that exists but cannot be
   // opened would be truncated by CREATE, and the log keeps every line it was given.

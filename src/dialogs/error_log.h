@@ -8,6 +8,9 @@
 
 namespace kel::dialogs {
 
+// The log, in the current directory.
+inline constexpr std::string_view kErrorLogName = "ERROR.LOG";
+
 // The line without its line end: date yy/mm/dd, time hh:mm (24:00 for the first
 // minute after midnight), the code as two raw little-endian bytes, the text in 32
 // and the location in 40 characters, trailing blanks removed.

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "data/globals.h"
+#include "reports/own_files.h"
+#include "reports/report_output.h"
 #include "services/fixed_string.h"
 #include "services/screen/fields.h"
 #include "services/screen/form_cycle.h"
@@ -84,11 +86,20 @@ screen::ScreenDef destination_screen(Locals& v) {
   return def;
 }
 
+// Blank device items have no bar: there is nothing to pick.
 void set_device_items(screen::Screen& s, bool printer) {
-  auto& entries = s.def(kDevice).entries;
-  for (size_t i = 0; i < entries.size(); ++i)
-    entries[i].text = printer ? "LPT" + std::to_string(i + 1) : "    ";
+  screen::FieldDef& device = s.def(kDevice);
+  for (size_t i = 0; i < device.entries.size(); ++i)
+    device.entries[i].text = printer ? "LPT" + std::to_string(i + 1) : "    ";
+  device.bar_attr = printer ? kBarColour : kLabelColour;
   s.display(kDevice);
+}
+
+// A menu field shows the entry under its bar; the screen's "CON" is no entry, so it
+// is written in the field's place.
+void show_device(screen::Screen& s, std::string_view text) {
+  const screen::FieldDef& device = s.def(kDevice);
+  s.window().show(device.row, device.col, pad(text, 4), device.attr);
 }
 
 // The window's shadow lies one column right and one row down; the two corners
@@ -103,6 +114,14 @@ void show_through_corners(screen::Window& w) {
 bool ends_with_dat(std::string_view name) {
   std::string n = upper(rtrim(name));
   return n.size() >= 4 && n.ends_with(".DAT");
+}
+
+// Whether the name, as REPORT_DEVICE would hold it, leads to one of the program's
+// own files.
+bool names_data_file(std::string_view typed) {
+  decltype(REPORT_DEVICE) held;
+  held = typed;
+  return names_own_file(destination_name(held.view()));
 }
 
 }  // namespace
@@ -142,7 +161,7 @@ void GETDEVICE_(uint8_t& screen_flag) {
           s.display(kFileName);
           screen_flag = 1;
           v.device = "CON";
-          s.display(kDevice);
+          show_device(s, "CON");
           REPORT_DEVICE = "CON";
           s.select(kBegin);
         } else if (chosen == "Disk") {
@@ -164,6 +183,10 @@ void GETDEVICE_(uint8_t& screen_flag) {
       case kFileName:
         if (ends_with_dat(v.file_name.view())) {
           MESSAGE_TEXT = "Cannot end with \".DAT\"";
+          screen::beep();
+          s.select(kFileName);
+        } else if (names_data_file(v.file_name.view())) {
+          MESSAGE_TEXT = "Cannot overwrite a data file";
           screen::beep();
           s.select(kFileName);
         } else {

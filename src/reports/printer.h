@@ -4,14 +4,21 @@
 // file while it runs (a print job) and handed to the port when it is complete, so
 // that a printer never receives half a report. What a port is connected to is set
 // by the environment variable KELVANOR_LPT1 .. KELVANOR_LPT4:
-//   - a value that begins with "/", "./" or "../" is a file or device: the job's
-//     bytes are appended to it;
+//   - a value that begins with "/", "./" or "../" whose first word is an executable
+//     regular file is a command, the rest its arguments; otherwise the value is a
+//     device, a FIFO or a regular file that is not executable (created when
+//     missing), and the job's bytes are appended to it; anything else there (a
+//     folder, a program whose name holds blanks, one of the program's own files)
+//     is refused;
 //   - any other value is a command: it is split on blanks (no shell is involved)
 //     and run with the job's bytes on its standard input;
 //   - unset or blank: the command "lp -o raw", the system print spooler, which
 //     passes the bytes to the default printer unchanged.
+// Handing a job over may take at most KELVANOR_PRINT_TIMEOUT seconds (default 60).
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +31,10 @@ int printer_port(std::string_view name);
 // The file that report output for a destination name is written to: the spool
 // file of the port's open print job, otherwise the name itself.
 std::string output_path(std::string_view name);
+
+// The time a job may take to be handed over: KELVANOR_PRINT_TIMEOUT, a whole
+// number of seconds above 0; otherwise 60 seconds.
+std::chrono::seconds print_timeout();
 
 class PrintJob {
  public:
@@ -38,9 +49,11 @@ class PrintJob {
   const std::string& error() const { return error_; }
   const std::string& spool_path() const { return path_; }
 
-  // Hands the spooled bytes to the port. Empty on success, else why the job was
-  // not printed, in words.
-  std::string submit();
+  // Hands the spooled bytes to the port. While the port takes them, `go_on` is
+  // asked every few hundredths of a second; when it says no, or the time limit has
+  // passed, the command (or the write to the device) is ended and the job
+  // abandoned. Empty on success, else why the job was not printed, in words.
+  std::string submit(const std::function<bool()>& go_on);
 
  private:
   int port_;

@@ -12,6 +12,7 @@
 #include "reports/destination.h"
 #include "reports/lookups.h"
 #include "reports/notice.h"
+#include "reports/print_handover.h"
 #include "services/records/posix_error.h"
 #include "reports/printer.h"
 #include "reports/report_output.h"
@@ -37,13 +38,6 @@ Clock g_page_clock;
 
 std::string count_text(int64_t n) {
   return std::string(trim(screen::format_number(n, screen::Picture::number(11, 0, true, false))));
-}
-
-// REPORT_DEVICE as the engine opens it: trimmed, without a leading "+".
-std::string destination_name() {
-  std::string_view name = rtrim(REPORT_DEVICE.view());
-  if (name.starts_with("+")) name = trim(name.substr(1));
-  return std::string(name);
 }
 
 // The opening report: it creates (or empties) the destination with one CR.
@@ -174,8 +168,9 @@ void Run::produce() {
   if (screen::keycode() == key::CtrlEsc) SHOWCANCEL_();  // 14
 
   if (job_) {
-    std::string why = job_->submit();
-    if (!why.empty()) tell("The report was not printed. " + destination_name() + ": " + why);
+    std::string why = attended_ ? hand_over(*job_, destination_name(REPORT_DEVICE.view()))
+                                : job_->submit([] { return true; });
+    if (!why.empty()) tell("The report was not printed. " + destination_name(REPORT_DEVICE.view()) + ": " + why);
   }
   if (screen_) view_and_remove();  // 15
   finish();
@@ -183,11 +178,11 @@ void Run::produce() {
 
 // A report to a printer port is spooled and handed over when it is complete.
 bool Run::open_print_job() {
-  int port = printer_port(destination_name());
+  int port = printer_port(destination_name(REPORT_DEVICE.view()));
   if (!port) return true;
   job_ = std::make_unique<PrintJob>(port);
   if (job_->error().empty()) return true;
-  tell("The report was not printed. " + destination_name() + ": " + job_->error());
+  tell("The report was not printed. " + destination_name(REPORT_DEVICE.view()) + ": " + job_->error());
   return false;
 }
 
@@ -195,9 +190,7 @@ bool Run::open_print_job() {
 // report would otherwise be lost without a word); nothing is then shown or printed.
 bool Run::destination_failed(const ReportOutput& output) {
   if (output.failure() == 0) return false;
-  tell(output.name().empty()
-                  ? std::string("Cannot write the report: no file name given")
-                  : "Cannot write to " + output.name() + ": " + std::strerror(output.failure()));
+  tell(output.failure_message());
   if (screen_) std::remove(kScreenFile);
   screen_ = false;
   job_.reset();
@@ -366,7 +359,7 @@ std::string produce_report_unattended(const ReportDef& def) {
 void SHOWCANCEL_() {
   // The file the report went to: a name the user typed with a leading "+" names the
   // same file without it, as it did for the report itself.
-  records::TextFile notice(output_path(destination_name()));
+  records::TextFile notice(output_path(destination_name(REPORT_DEVICE.view())));
   notice.open();
   static constexpr std::string_view kLines[] = {"**********************", "*  REPORT CANCELLED  *",
                                                 "**********************", "\f"};

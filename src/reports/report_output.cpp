@@ -1,10 +1,16 @@
 #include "reports/report_output.h"
 
-#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "services/records/posix_error.h"
+#include <cerrno>
+#include <cstring>
+
+#include "reports/own_files.h"
 #include "reports/printer.h"
 #include "services/records/error_state.h"
+#include "services/records/posix_error.h"
 
 namespace kel::reports {
 
@@ -16,25 +22,61 @@ ReportOutput::~ReportOutput() {
 
 void ReportOutput::open() {
   if (open_) return;
-  std::string_view name = rtrim(layout_.destination);
-  bool append = !name.empty() && name.front() == '+';
-  if (append) name = trim(name.substr(1));
-  name_ = std::string(name);
-  std::string path = output_path(name_);
-  errno = 0;
-  out_ = path.empty() ? nullptr : std::fopen(path.c_str(), append ? "ab" : "wb");
+  const bool append = rtrim(layout_.destination).starts_with("+");
+  name_ = destination_name(layout_.destination);
+  out_ = open_output(output_path(name_), append);
   if (out_) {
     static constexpr size_t kBuffer = 1 << 16;
     std::setvbuf(out_, nullptr, _IOFBF, kBuffer);
     records::clear_error();
   } else {
-    failure_ = errno ? errno : ENOENT;
     records::set_error(records::dos_error(failure_));
   }
   open_ = true;
   set_line(1);
   set_page(0);
   print_page_header();
+}
+
+// The file is opened before anything is cut or written, and what was opened is then
+// compared with the program's own files: a link or another name made between a check
+// and the open cannot slip a data file in.
+std::FILE* ReportOutput::open_output(const std::string& path, bool append) {
+  if (path.empty()) {
+    failure_ = ENOENT;
+    return nullptr;
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
+  if (fd < 0) {
+    failure_ = errno;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || is_own_file(st, own_files())) {
+    ::close(fd);
+    failure_ = EACCES;
+    own_file_ = true;
+    return nullptr;
+  }
+  // Devices (a printer's, /dev/null) have nothing to cut.
+  if (!append && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+    failure_ = errno;
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* out = fdopen(fd, append ? "ab" : "wb");
+  if (!out) {
+    failure_ = errno;
+    ::close(fd);
+  }
+  return out;
+}
+
+std::string ReportOutput::failure_message() const {
+  if (failure_ == 0) return "";
+  if (name_.empty()) return "Cannot write the report: no file name given";
+  if (own_file_) return "Cannot overwrite a data file: " + name_;
+  return "Cannot write to " + name_ + ": " + std::strerror(failure_);
 }
 
 void ReportOutput::print(const Block& block) {
@@ -107,6 +149,12 @@ void ReportOutput::set_line(int value) {
 void ReportOutput::set_page(int value) {
   page_ = int16_t(value);
   if (layout_.page) *layout_.page = page_;
+}
+
+std::string destination_name(std::string_view destination) {
+  std::string_view name = rtrim(destination);
+  if (name.starts_with("+")) name = trim(name.substr(1));
+  return std::string(name);
 }
 
 std::string format_time_ampm(int hour, int minute) {

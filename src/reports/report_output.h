@@ -33,8 +33,9 @@ class ReportOutput {
   ReportOutput& operator=(const ReportOutput&) = delete;
 
   // Opens the destination (a leading "+" appends) and prints the first page header.
-  // A destination that cannot be created leaves the report open with nowhere to
-  // write: failed() tells, and the error state holds the DOS code.
+  // A destination that cannot be created, or that is one of the program's own files
+  // (own_files.h), leaves the report open with nowhere to write: failure() tells,
+  // and the error state holds the DOS code.
   void open();
   // A detail, group or end block, breaking the page when it does not fit; the page
   // header or footer block is printed as a header or footer. Opens the report first
@@ -49,10 +50,13 @@ class ReportOutput {
   // The system error (errno) of the first failure to create or write the output;
   // 0 when all went well.
   int failure() const { return failure_; }
+  // That failure in words for the user; empty when all went well.
+  std::string failure_message() const;
   // The destination as it was opened: trimmed, without "+".
   const std::string& name() const { return name_; }
 
  private:
+  std::FILE* open_output(const std::string& path, bool append);
   void write(const std::string& bytes);
   // The line and page variables belong to the report procedure, which may change
   // them between blocks; the engine reads them back each time.
@@ -65,12 +69,18 @@ class ReportOutput {
   bool open_ = false;
   std::FILE* out_ = nullptr;
   int failure_ = 0;
+  bool own_file_ = false;  // the failure: the destination is one of the program's files
   std::string name_;
   int used_ = 0;
   int line_ = 0;      // shown to the definition's line variable, if it has one
   int16_t page_ = 0;  // and its page variable (a SHORT, as REPORT_PAGE is)
   std::string scratch_;
 };
+
+// The name a destination variable's output is opened under: trailing blanks
+// removed and a leading "+" (which makes the output append) dropped with the blanks
+// after it.
+std::string destination_name(std::string_view destination);
 
 // The time of day as the page headers show it: "hh:mmAM", 12-hour, the hour
 // right-aligned without a leading zero, the hour after midnight as 12.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "reports/report_fixture.h"
 #include "services/screen/keys.h"
 #include "shell/screen_cells.h"
@@ -105,6 +107,33 @@ TEST_F(DestinationTest, ANameEndingInDotDatIsRefusedWithABeep) {
     EXPECT_EQ(keys().beeps(), beeps + 1);
     expect_cells(last_screen(), Cells{14, 32, center("Cannot end with \".DAT\"", 30), 0x3E});
   }
+}
+
+// The names of a data file's side files, of ERROR.LOG, and other paths to a data
+// file, however spelt: refused in the window, as the data files themselves are.
+TEST_F(DestinationTest, ANameOfAFileOfTheProgramIsRefusedWithABeep) {
+  write_file("ERROR.LOG", "a line\r\n");
+  std::filesystem::create_symlink("SWPUB010.DAT", "listing.txt");
+  ASSERT_TRUE(exists("SWCAT010.DAT-wal") && exists("SWREG010.DAT-shm"));
+  for (std::string_view name :
+       {"SWCAT010.DAT-wal", "+SWCAT010.DAT-wal", "+  ./SWREG010.DAT-shm", "ERROR.LOG", "listing.txt", "././/SWUSE010.DAT-wal"}) {
+    SCOPED_TRACE(name);
+    const int beeps = keys().beeps();
+    const Result r = choose(disk(name));
+    ASSERT_TRUE(r.outcome.waiting);  // still on the name
+    EXPECT_EQ(rtrim(data::REPORT_DEVICE.view()), "unchanged");
+    EXPECT_EQ(keys().beeps(), beeps + 1);
+    expect_cells(last_screen(), Cells{14, 32, center("Cannot overwrite a data file", 30), 0x3E});
+  }
+}
+
+TEST_F(DestinationTest, ScreenShowsConAndBlankDeviceItemsHaveNoBar) {
+  choose({'S', key::Enter});  // Screen chosen: on to the pause
+  const screen::Grid& chosen = last_screen();
+  for (const screen::Grid* grid : {&screens_seen().front(), &chosen})
+    expect_cells(*grid, Cells{13, 42, std::string(19, ' '), 0x38});
+  expect_cells(chosen, Cells{13, 33, "CON ", 0x38});
+  EXPECT_EQ(rtrim(data::REPORT_DEVICE.view()), "CON");
 }
 
 TEST_F(DestinationTest, OnlyEnterStartsTheReportFromThePause) {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "reports/listings.h"
 #include "reports/report_bytes.h"
@@ -36,27 +40,23 @@ class PrinterTest : public ReportTest {
   void TearDown() override {
     for (int port = 1; port <= 4; ++port) unsetenv(("KELVANOR_LPT" + std::to_string(port)).c_str());
     unsetenv("TMPDIR");
+    unsetenv("KELVANOR_PRINT_TIMEOUT");
     ReportTest::TearDown();
   }
 
   // The category listing to `port` connected as `setting`; a key for a notice.
-  Outcome print(const char* port, const char* setting) {
-    setenv((std::string("KELVANOR_") + port).c_str(), setting, 1);
+  Outcome print(const char* port, const std::string& setting) {
+    setenv((std::string("KELVANOR_") + port).c_str(), setting.c_str(), 1);
     keys().press('x');
     data::REPORT_DEVICE = port;
     return run([] { produce_report(swcatl_report(), false); });
   }
-  // The notice's message, its lines joined by blanks.
-  std::string notice() {
-    std::string text;
-    for (int row = 11; row <= 13; ++row) {
-      const std::string shown = last_screen().text(row, 18, 46);
-      const std::string_view line = trim(shown);
-      if (!line.empty()) text += (text.empty() ? "" : " ") + std::string(line);
-    }
-    return text;
-  }
   bool spool_empty() const { return std::filesystem::is_empty(spool_); }
+  // A shell script, executable.
+  static void write_script(const std::string& name, const std::string& body) {
+    write_file(name, "#!/bin/sh\n" + body + "\n");
+    std::filesystem::permissions(name, std::filesystem::perms::owner_all);
+  }
 
   std::filesystem::path spool_;
 };
@@ -106,7 +106,16 @@ TEST_F(PrinterTest, AJobThatIsNotPrintedIsToldInWords) {
        "The report was not printed. LPT3: cannot run kelvanor-no-such-spooler (No such file or directory)"},
       {"the device cannot be written", "./no-such-folder/lp0",
        "The report was not printed. LPT3: cannot write ./no-such-folder/lp0 (No such file or directory)"},
+      {"a folder", "./spool", "The report was not printed. LPT3: ./spool is a folder, not a file, device or program"},
+      {"a program whose name holds a blank", "./my printer/print.sh",
+       "The report was not printed. LPT3: cannot run ./my printer/print.sh: a program to run may have no blank in "
+       "its name"},
+      {"the log of a data file", "./SWCAT010.DAT-wal",
+       "The report was not printed. LPT3: cannot overwrite a data file (./SWCAT010.DAT-wal)"},
   };
+  std::filesystem::create_directory("my printer");
+  write_script("my printer/print.sh", "cat > printed.txt");
+  const std::string log = read_file("SWCAT010.DAT-wal");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = print("LPT3", c.setting);
@@ -116,6 +125,79 @@ TEST_F(PrinterTest, AJobThatIsNotPrintedIsToldInWords) {
     EXPECT_TRUE(spool_empty());
     EXPECT_EQ(data::ACTION_CODE, 0);
   }
+  EXPECT_FALSE(exists("printed.txt"));
+  EXPECT_TRUE(read_file("SWCAT010.DAT-wal") == log);
+}
+
+// "/usr/bin/lpr" names a command as often as "lpr" does: the program runs, and its
+// file is left as it was.
+TEST_F(PrinterTest, APortSetToAProgramsPathRunsTheProgram) {
+  write_script("print.sh", "cat > \"$1\"");
+  const std::string script = read_file("print.sh");
+  const std::string here = std::filesystem::current_path().string();
+  const std::string kSettings[] = {"./print.sh printed.txt", here + "/print.sh  printed.txt",
+                                   "../" + std::filesystem::current_path().filename().string() + "/print.sh printed.txt"};
+  size_t runs = 0;
+  for (const std::string& setting : kSettings) {
+    SCOPED_TRACE(setting);
+    std::filesystem::remove("printed.txt");
+    const Outcome outcome = print("LPT1", setting);
+    EXPECT_FALSE(outcome.waiting || outcome.exit_code);
+    EXPECT_EQ(keys().pending(), ++runs);  // no notice took a key
+    EXPECT_TRUE(same_bytes(read_file("printed.txt"), golden("swcatl")));
+    EXPECT_EQ(read_file("print.sh"), script);
+    EXPECT_TRUE(spool_empty());
+  }
+}
+
+// A port that does not take its job holds the program only until the user gives up
+// with Ctrl-Esc, or the time limit passes: the command is then ended.
+TEST_F(PrinterTest, AHangingJobIsAbandonedAtCtrlEscOrAfterTheTimeLimit) {
+  data::cat_file().create();  // no record: every key poll is the hand-over's
+  write_script("hang.sh", "echo $$ > hang.pid\nexec sleep 60");
+  mkfifo("fifo", 0600);  // no reader: the write waits
+  struct Case {
+    const char* setting;
+    const char* timeout;  // KELVANOR_PRINT_TIMEOUT, or none
+    bool ctrl_esc;
+    const char* told;
+  };
+  const Case kCases[] = {
+      {"./hang.sh", nullptr, true, "the job was abandoned at Ctrl-Esc and ./hang.sh was ended"},
+      {"./hang.sh", "1", false, "the job was abandoned after 1 second (KELVANOR_PRINT_TIMEOUT) and ./hang.sh was ended"},
+      {"./fifo", nullptr, true, "the job was abandoned at Ctrl-Esc and the writing to ./fifo was ended"},
+      {"./fifo", "1", false, "the job was abandoned after 1 second (KELVANOR_PRINT_TIMEOUT) and the writing to ./fifo was ended"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.setting) + (c.ctrl_esc ? ", Ctrl-Esc" : ", time limit"));
+    std::filesystem::remove("hang.pid");
+    if (c.timeout) setenv("KELVANOR_PRINT_TIMEOUT", c.timeout, 1);
+    setenv("KELVANOR_LPT1", c.setting, 1);
+    if (c.ctrl_esc) keys().press_after_polls(key::CtrlEsc, 3);
+    keys().press('x');  // for the notice
+    data::REPORT_DEVICE = "LPT1";
+    const Outcome outcome = run([] { produce_report(swcatl_report(), false); });
+    unsetenv("KELVANOR_PRINT_TIMEOUT");
+    EXPECT_FALSE(outcome.waiting || outcome.exit_code);
+    EXPECT_EQ(notice(), "The report was not printed. LPT1: " + std::string(c.told));
+    EXPECT_EQ(last_screen().text(25, 1, 80), center("Handing the report to LPT1...  [Ctrl-Esc] to Abandon", 80));
+    EXPECT_TRUE(spool_empty());
+    pid_t pid = 0;
+    if (std::ifstream("hang.pid") >> pid) {
+      EXPECT_NE(kill(pid, 0), 0) << "the command still runs";
+    }
+  }
+}
+
+TEST(PrintTimeout, AWholeNumberOfSecondsAboveZeroElseSixty) {
+  const std::pair<const char*, int> kCases[] = {{"5", 5},    {" 120 ", 120}, {"0", 60},  {"-3", 60},
+                                                {"abc", 60}, {"5s", 60},     {"", 60}, {"99999999999", 60}};
+  for (auto [value, seconds] : kCases) {
+    setenv("KELVANOR_PRINT_TIMEOUT", value, 1);
+    EXPECT_EQ(print_timeout().count(), seconds) << value;
+  }
+  unsetenv("KELVANOR_PRINT_TIMEOUT");
+  EXPECT_EQ(print_timeout().count(), 60);
 }
 
 }  // namespace

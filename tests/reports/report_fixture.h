@@ -96,6 +96,20 @@ class ReportTest : public shell::testing::ShellTest {
     return false;
   }
 
+  // The message of the notice box on the last screen, its lines joined by blanks.
+  std::string notice() const {
+    std::string text;
+    const screen::Grid& grid = last_screen();
+    for (int row = 1; row <= screen::kRows; ++row) {
+      if (grid.at(row, 16).ch != 0xBA) continue;  // the box's double frame
+      const std::string shown = grid.text(row, 18, 46);
+      const std::string_view line = trim(shown);
+      if (line.empty() || line == "Press any key to continue") continue;
+      text += (text.empty() ? "" : " ") + std::string(line);
+    }
+    return text;
+  }
+
   // Produces the report to a disk file, as if the user had chosen Disk and the
   // name, and returns what the file holds.
   std::string produce_to_disk(const ReportDef& def, std::string_view name = "OUT.TXT") {

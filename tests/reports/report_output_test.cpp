@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
+#include "reports/listings.h"
 #include "reports/report_bytes.h"
 #include "reports/report_fixture.h"
 #include "services/records/error_state.h"
@@ -124,6 +126,41 @@ TEST_F(ReportOutputTest, AWriteFailureIsKept) {
   output.print(one);
   output.close();
   EXPECT_EQ(output.failure(), ENOSPC);
+}
+
+// However its name reaches the output, a file of the program is never written: the
+// log of the last commits, a link to a data file, the screen's file made a link.
+TEST_F(ReportOutputTest, AReportNeverWritesToAFileOfTheProgram) {
+  add_cat("DB", "Data Base");
+  add_cat("WP", "Word Processing");
+  write_file("ERROR.LOG", "a line\r\n");
+  std::filesystem::create_symlink("SWCAT010.DAT", "listing.txt");
+  ASSERT_TRUE(exists("SWCAT010.DAT-wal") && exists("SWCAT010.DAT-shm"));
+  struct Case {
+    const char* device;
+    const char* file;  // what the name leads to
+    bool screen;
+  };
+  const Case kCases[] = {
+      {"SWCAT010.DAT-wal", "SWCAT010.DAT-wal", false}, {"+SWCAT010.DAT-shm", "SWCAT010.DAT-shm", false},
+      {"./SWCAT010.DAT-wal", "SWCAT010.DAT-wal", false}, {"listing.txt", "SWCAT010.DAT", false},
+      {"ERROR.LOG", "ERROR.LOG", false},               {"$TReport.TMP", "SWCAT010.DAT-wal", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.device);
+    if (c.screen) std::filesystem::create_symlink(c.file, c.device);
+    const std::string before = read_file(c.file);
+    keys().press('x');  // for the notice
+    data::REPORT_DEVICE = c.device;
+    const Outcome outcome = run([&c] { produce_report(swcatl_report(), c.screen); });
+    EXPECT_FALSE(outcome.waiting || outcome.exit_code);
+    EXPECT_EQ(notice(), "Cannot overwrite a data file: " + destination_name(c.device));
+    EXPECT_TRUE(read_file(c.file) == before);
+  }
+  data::close_all_files();
+  data::cat_file().open();
+  ASSERT_EQ(records::errorcode(), 0) << records::error();
+  EXPECT_EQ(data::cat_file().records(), 2);
 }
 
 TEST(PageHeaderTime, TwelveHourClockHourRightAligned) {
