@@ -153,25 +153,30 @@ TEST_F(PrinterTest, APortSetToAProgramsPathRunsTheProgram) {
 // A port that does not take its job holds the program only until the user gives up
 // with Ctrl-Esc, or the time limit passes: the command is then ended.
 TEST_F(PrinterTest, AHangingJobIsAbandonedAtCtrlEscOrAfterTheTimeLimit) {
-  data::cat_file().create();  // no record: every key poll is the hand-over's
+  for (const char* code : {"DB", "WP", "GR", "UT"}) {  // no record: every key poll is the hand-over's
+    data::CAT.CATEGORY = code;
+    data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
+    data::cat_file().erase();
+    ASSERT_EQ(records::errorcode(), 0) << code << ": " << records::error();
+  }
   write_script("hang.sh", "echo $$ > hang.pid\nexec sleep 60");
   mkfifo("fifo", 0600);  // no reader: the write waits
   struct Case {
     const char* setting;
-    const char* timeout;  // KELVANOR_PRINT_TIMEOUT, or none
+    const char* timeout;  // KELVANOR_PRINT_TIMEOUT
     bool ctrl_esc;
     const char* told;
   };
   const Case kCases[] = {
-      {"./hang.sh", nullptr, true, "the job was abandoned at Ctrl-Esc and ./hang.sh was ended"},
+      {"./hang.sh", "30", true, "the job was abandoned at Ctrl-Esc and ./hang.sh was ended"},
       {"./hang.sh", "1", false, "the job was abandoned after 1 second (KELVANOR_PRINT_TIMEOUT) and ./hang.sh was ended"},
-      {"./fifo", nullptr, true, "the job was abandoned at Ctrl-Esc and the writing to ./fifo was ended"},
+      {"./fifo", "30", true, "the job was abandoned at Ctrl-Esc and the writing to ./fifo was ended"},
       {"./fifo", "1", false, "the job was abandoned after 1 second (KELVANOR_PRINT_TIMEOUT) and the writing to ./fifo was ended"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.setting) + (c.ctrl_esc ? ", Ctrl-Esc" : ", time limit"));
     std::filesystem::remove("hang.pid");
-    if (c.timeout) setenv("KELVANOR_PRINT_TIMEOUT", c.timeout, 1);
+    setenv("KELVANOR_PRINT_TIMEOUT", c.timeout, 1);
     setenv("KELVANOR_LPT1", c.setting, 1);
     if (c.ctrl_esc) keys().press_after_polls(key::CtrlEsc, 3);
     keys().press('x');  // for the notice
