@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -218,7 +219,8 @@ TEST_F(RealTerminalTest, CtrlEscInEveryFormReachesTheProgram) {
 struct WayOut {
   const char* name;
   int signal;
-  int status;  // as the shell reports it
+  int status;         // as the shell reports it
+  bool closes_files;  // so that SQLite folds its -wal and -shm files back
 };
 void PrintTo(const WayOut& way, std::ostream* os) { *os << way.name; }
 
@@ -228,13 +230,18 @@ TEST_P(WayOutTest, RestoresTheTerminal) {
   if (!start_program()) return;
   ASSERT_EQ(kill(program_pid(), GetParam().signal), 0);
   expect_restored(GetParam().status);
+  if (!GetParam().closes_files) return;  // a crash leaves the logs to the next start
+  for (const auto& entry : std::filesystem::directory_iterator(session_->dir())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".DAT-"), std::string::npos) << name << " left beside its data file";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, WayOutTest,
-                         testing::Values(WayOut{"SIGTERM", SIGTERM, 128 + SIGTERM},
-                                         WayOut{"SIGHUP", SIGHUP, 128 + SIGHUP},
-                                         WayOut{"SIGINT", SIGINT, 128 + SIGINT},
-                                         WayOut{"crash", SIGSEGV, 128 + SIGSEGV}),
+                         testing::Values(WayOut{"SIGTERM", SIGTERM, 128 + SIGTERM, true},
+                                         WayOut{"SIGHUP", SIGHUP, 128 + SIGHUP, true},
+                                         WayOut{"SIGINT", SIGINT, 128 + SIGINT, true},
+                                         WayOut{"crash", SIGSEGV, 128 + SIGSEGV, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A data file that cannot be opened stops the program; Esc there ends it with exit

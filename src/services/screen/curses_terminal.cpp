@@ -135,8 +135,9 @@ class CursesTerminal final : public Terminal {
       const int left_ms = int(std::max<long long>(0, left.count()));
       timeout_ms = timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
     }
-    pollfd fds[2] = {{input_fd_, POLLIN, 0}, {signals::resize_fd(), POLLIN, 0}};
+    pollfd fds[2] = {{input_fd_, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
     const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (const int sig = signals::end_signal()) end_program(128 + sig);
     if (ready < 0 && errno != EINTR) terminal_gone();
     if (signals::take_resize()) resize();
     if (ready > 0 && fds[0].revents != 0) take_bytes();
@@ -183,6 +184,7 @@ class CursesTerminal final : public Terminal {
   }
 
   void paint() {
+    if (signals::end_signal()) return;  // the terminal is the shell's again
     if (!fits()) {
       show_too_small();
       return;

@@ -12,7 +12,12 @@
 namespace kel::screen::signals {
 namespace {
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Signals that ask the program to end, and crashes, which end it at once.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// A program that does not come back to the keyboard within this time after an end
+// signal (a long rebuild, say) is ended by SIGALRM's default action.
+constexpr unsigned kEndGraceSeconds = 5;
 
 // Everything a handler touches, prepared before the handler can run.
 struct Emergency {
@@ -24,7 +29,10 @@ struct Emergency {
   size_t reset_length = 0;
 };
 Emergency g_emergency;
-int g_resize_pipe[2] = {-1, -1};
+// Written by the handlers to wake the wait for a key.
+int g_wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_end_signal = 0;
 bool g_installed = false;
 
 void restore_now() {
@@ -45,10 +53,31 @@ void on_fatal_signal(int sig) {
   raise(sig);
 }
 
+void wake() {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = write(g_wake_pipe[1], &byte, 1);
+}
+
+// Restores the terminal at once, then leaves the ending to the program's own way
+// out, which closes the data files (so that SQLite folds its -wal and -shm files
+// back) when the wait for a key sees end_signal(). A second signal, or the grace
+// time running out, ends the program the default way.
+void on_end_signal(int sig) {
+  const int saved_errno = errno;
+  restore_now();
+  if (g_end_signal == 0) {
+    g_end_signal = sig;
+    for (int s : kEndSignals) std::signal(s, SIG_DFL);
+    alarm(kEndGraceSeconds);
+    wake();
+  }
+  errno = saved_errno;
+}
+
 void on_resize(int) {
   const int saved_errno = errno;
-  const char byte = 1;
-  [[maybe_unused]] ssize_t n = write(g_resize_pipe[1], &byte, 1);
+  g_resized = 1;
+  wake();
   errno = saved_errno;
 }
 
@@ -66,12 +95,14 @@ void write_bytes(int fd, std::string_view bytes) {
 void install(void (*normal_stop)()) {
   if (g_installed) return;
   g_installed = true;
-  if (pipe2(g_resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_resize_pipe[0] = g_resize_pipe[1] = -1;
+  if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wake_pipe[0] = g_wake_pipe[1] = -1;
 
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = on_fatal_signal;
-  for (int sig : kFatalSignals) sigaction(sig, &action, nullptr);
+  for (int sig : kCrashSignals) sigaction(sig, &action, nullptr);
+  action.sa_handler = on_end_signal;
+  for (int sig : kEndSignals) sigaction(sig, &action, nullptr);
   action.sa_handler = on_resize;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
@@ -90,13 +121,17 @@ void arm(int input_fd, int output_fd, const termios& modes, std::string_view res
 
 void disarm() { g_emergency.armed = 0; }
 
-int resize_fd() { return g_resize_pipe[0]; }
+int wake_fd() { return g_wake_pipe[0]; }
 
 bool take_resize() {
   char bytes[64];
-  bool resized = false;
-  while (g_resize_pipe[0] >= 0 && read(g_resize_pipe[0], bytes, sizeof bytes) > 0) resized = true;
+  while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+  const bool resized = g_resized != 0;
+  g_resized = 0;
   return resized;
 }
+
+int end_signal() { return g_end_signal; }
 
 }  // namespace kel::screen::signals

@@ -1,6 +1,7 @@
 // The real terminal's signals: the emergency restore that SIGTERM, SIGHUP, SIGINT
-// and a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE) run before the signal takes its
-// default course, and the resize notice of SIGWINCH.
+// and a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE) run at once, and the resize
+// notice of SIGWINCH. A crash then takes its default course; SIGTERM, SIGHUP and
+// SIGINT ask the program to end its own way (end_signal), which closes its files.
 //
 // The handlers only write(2) bytes prepared in advance and call tcsetattr, so that
 // they are safe at any point of the program.
@@ -26,9 +27,13 @@ void disarm();
 // Safe in a signal handler.
 void write_bytes(int fd, std::string_view bytes);
 
-// Readable after a SIGWINCH; drain it with take_resize().
-int resize_fd();
+// Readable after a SIGWINCH or an end signal; drain it with take_resize().
+int wake_fd();
 // Whether a resize arrived since the last call.
 bool take_resize();
+// The SIGTERM, SIGHUP or SIGINT that asked the program to end, 0 while none has.
+// The terminal is already restored then; the wait for a key ends the program with
+// 128 + the signal, and if it does not within a few seconds the signal does.
+int end_signal();
 
 }  // namespace kel::screen::signals
