@@ -1,64 +1,89 @@
 #include "reports/lookups.h"
 
+#include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "data/records.h"
+#include "reports/answer_memo.h"
 #include "services/records/error_state.h"
 
 namespace kel::reports {
 namespace {
 
-constexpr size_t kSlots = 4096;  // per file and key: memory stays flat however large the file
-
-struct Answer {
-  bool used = false;
-  bool found = false;
-  std::string key_value;
-  std::string image;
-};
+// Room for the answers of one file and key: memory stays flat however large the
+// file. A report of 10^6 packages looks up 50,000 publishers; they fit.
+constexpr size_t kMemoBudget = size_t(16) << 20;
+// Reading a file through in record order costs about as much per record as this
+// many lookups by key cost each: once a report has missed that share of a file's
+// records, the rest of them are read ahead in one pass.
+constexpr int64_t kReadAheadRatio = 32;
 
 struct Memo {
-  const records::IndexedFile* file;
+  records::IndexedFile* file;
   records::KeyId key;
-  std::vector<Answer> answers;
+  int64_t records;
+  AnswerMemo answers;
+  int64_t misses = 0;
+  bool read_ahead = false;
 };
 
 std::vector<Memo> g_memos;
+const records::IndexedFile* g_walked = nullptr;
 
-Memo& memo_for(const records::IndexedFile& file, records::KeyId key) {
+Memo& memo_for(records::IndexedFile& file, records::KeyId key, size_t key_length) {
   for (Memo& m : g_memos)
     if (m.file == &file && m.key == key) return m;
-  return g_memos.emplace_back(Memo{&file, key, std::vector<Answer>(kSlots)});
+  const int64_t records = std::max<int64_t>(file.records(), 0);
+  return g_memos.emplace_back(Memo{&file, key, records,
+                                   AnswerMemo(key_length, file.layout().record_length, size_t(records), kMemoBudget)});
+}
+
+// Every record of the file into the memo, when they all fit; the buffer is left as
+// it was, with the key value looked up. The walk of the file the report itself reads
+// is never disturbed.
+void read_ahead(Memo& m, char* buffer) {
+  m.read_ahead = true;
+  if (m.file == g_walked || m.answers.capacity() < size_t(m.records)) return;
+  const std::string looked_up(buffer, m.file->layout().record_length);
+  m.file->set_file();
+  while (records::errorcode() == 0 && !m.file->eof()) {
+    m.file->next();
+    if (records::errorcode() == 0) m.answers.remember(m.file->key_value(m.key), true, buffer);
+  }
+  std::memcpy(buffer, looked_up.data(), looked_up.size());
 }
 
 }  // namespace
 
 void look_up(records::IndexedFile& file, records::KeyId key, void* buffer) {
+  char* image = static_cast<char*>(buffer);
   const size_t size = file.layout().record_length;
-  std::string value = file.key_value(key);
-  Answer& answer = memo_for(file, key).answers[std::hash<std::string>{}(value) % kSlots];
-  if (answer.used && answer.key_value == value) {
-    std::memcpy(buffer, answer.image.data(), size);
-    return answer.found ? records::clear_error() : records::set_error(records::kRecordNotFound);
+  const std::string value = file.key_value(key);
+  Memo& memo = memo_for(file, key, value.size());
+  bool found = false;
+  const char* answer = memo.answers.find(value, found);
+  if (!answer && !memo.read_ahead && ++memo.misses * kReadAheadRatio > memo.records) {
+    read_ahead(memo, image);
+    answer = memo.answers.find(value, found);
+  }
+  if (answer) {
+    std::memcpy(image, answer, size);
+    return found ? records::clear_error() : records::set_error(records::kRecordNotFound);
   }
   file.get(key);
   const int code = records::errorcode();
-  if (code == 0) {
-    answer = {true, true, std::move(value), std::string(static_cast<const char*>(buffer), size)};
-    return;
-  }
-  file.clear();
-  // Only "not on file" is an answer; any other error is left to the next read.
-  if (code == records::kRecordNotFound)
-    answer = {true, false, std::move(value), std::string(static_cast<const char*>(buffer), size)};
+  if (code != 0) file.clear();
+  // Only "found" and "not on file" are answers; any other error is left to the next read.
+  if (code == 0 || code == records::kRecordNotFound) memo.answers.remember(value, code == 0, image);
   records::set_error(code);
 }
 
-void forget_lookups() { g_memos.clear(); }
+void forget_lookups(const records::IndexedFile& walked) {
+  g_memos.clear();
+  g_walked = &walked;
+}
 
 void look_up_category(std::string_view code) {
   data::CAT.CATEGORY = code;

@@ -11,12 +11,15 @@ namespace kel::reports {
 // set in it; a record that is not on file leaves the buffer cleared, so its fields
 // print blank. The error state is that of the GET.
 //
-// A report looks up the same few publishers and categories over and over: the
-// answers of one report run are remembered (a bounded number per file and key), so
-// that a repeated lookup costs a copy instead of a read.
+// A report looks up the same publishers and categories over and over: the answers
+// of one report run are remembered (in a fixed amount of memory per file and key,
+// at most 16 MiB), so that a repeated lookup costs a copy instead of a read.
 void look_up(records::IndexedFile& file, records::KeyId key, void* buffer);
-// Forgets the remembered answers: every report run starts from the files.
-void forget_lookups();
+// Forgets the remembered answers: every report run starts from the files. Once a
+// run has looked up a good share of a file's records, the rest are read ahead in
+// record order, which costs far less than reading them one by one by key; never
+// those of `walked`, the file the report walks, whose position it keeps.
+void forget_lookups(const records::IndexedFile& walked);
 
 // The related records the reports print, each read into its global buffer by the
 // code or nickname that refers to it (cleared when it is not on file).

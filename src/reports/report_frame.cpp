@@ -103,7 +103,7 @@ class Run {
 };
 
 void Run::produce() {
-  forget_lookups();
+  forget_lookups(file_);
   if (attended_) dialogs::open_status_screen();  // 3
   status("");
   total_ = file_.records();

@@ -1,0 +1,40 @@
+// The remembered answers of a report's lookups in one file by one key: key value ->
+// the record image the lookup left in the buffer (the record, or the cleared buffer
+// when it is not on file). The table has a fixed size in memory, chosen when it is
+// made, however many records the file holds: once it is full, a new answer takes
+// the place of an old one.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace kel::reports {
+
+class AnswerMemo {
+ public:
+  // Room for answers of `key_length` and `record_length` bytes: enough for `wanted`
+  // of them, within `budget` bytes.
+  AnswerMemo(size_t key_length, size_t record_length, size_t wanted, size_t budget);
+
+  // The remembered image for `key_value` and whether its record was found; null
+  // when there is none. Valid until the next remember().
+  const char* find(std::string_view key_value, bool& found) const;
+  void remember(std::string_view key_value, bool found, const char* image);
+
+  // How many answers it has room for.
+  size_t capacity() const { return slots_; }
+
+ private:
+  size_t home(std::string_view key_value) const;
+  size_t next(size_t i) const { return i + 1 == slots_ ? 0 : i + 1; }
+  char* slot(size_t i) const { return arena_.get() + i * stride_; }
+
+  size_t key_length_, record_length_, stride_;
+  size_t slots_;
+  std::vector<unsigned char> state_;  // per slot: 0 empty, 1 found, 2 not on file
+  std::unique_ptr<char[]> arena_;      // per slot: key value, then image
+};
+
+}  // namespace kel::reports
