@@ -46,11 +46,14 @@ std::FILE* ReportOutput::open_output(const std::string& path, bool append) {
     failure_ = ENOENT;
     return nullptr;
   }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
+  // Without O_NONBLOCK a FIFO that nobody reads would hold the program for good; a
+  // FIFO with a reader, a device and a file are then written as usual.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : 0), 0666);
   if (fd < 0) {
     failure_ = errno;
     return nullptr;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   if (fstat(fd, &st) != 0 || is_own_file(st, own_files())) {
     ::close(fd);

@@ -3,6 +3,7 @@
 #include "reports/report_output.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -107,14 +108,29 @@ TEST_F(ReportOutputTest, APlusAppendsAStarSkipsTheLastFooter) {
   EXPECT_EQ(read_file("*OUT.TXT"), kHeader + "D\r\n\r");
 }
 
-TEST_F(ReportOutputTest, ADestinationThatCannotBeCreatedIsAFailure) {
-  device_ = "no-such-folder/OUT.TXT";
-  ReportLayout layout{3, &header_, &footer_, nullptr, nullptr, device_.view()};
-  ReportOutput output(layout);
-  output.open();
-  EXPECT_EQ(output.failure(), ENOENT);
-  EXPECT_EQ(records::errorcode(), records::kFileNotFound);
-  output.close();
+TEST_F(ReportOutputTest, ADestinationThatCannotBeOpenedIsAFailure) {
+  mkfifo("fifo", 0600);
+  struct Case {
+    const char* device;
+    int failure;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"no-such-folder/OUT.TXT", ENOENT, "Cannot write to no-such-folder/OUT.TXT: No such file or directory"},
+      {"fifo", ENXIO, "Cannot write to fifo: No such device or address"},  // nobody reads it
+      {"", ENOENT, "Cannot write the report: no file name given"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.device);
+    device_ = c.device;
+    ReportLayout layout{3, &header_, &footer_, nullptr, nullptr, device_.view()};
+    ReportOutput output(layout);
+    output.open();
+    EXPECT_EQ(output.failure(), c.failure);
+    EXPECT_EQ(output.failure_message(), c.message);
+    EXPECT_NE(records::errorcode(), 0);
+    output.close();
+  }
 }
 
 TEST_F(ReportOutputTest, AWriteFailureIsKept) {
