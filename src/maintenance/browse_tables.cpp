@@ -1,11 +1,7 @@
 // The four browse tables: a column of keys in a box at the right of the window, the
 // highlighted record's description top left, and the search text after "Search:".
-//
-// SWREGT and SWUSET have no form yet: their add, change and delete keys then change
-// nothing (the engine calls no form, the next pass reloads the highlighted record),
-// and records of those files are added, changed and deleted through the selection
-// screen's modes. Their form slot is where SWREGE and SWUSEE go once those forms
-// exist, so that Ins, Ctrl-Enter and Del work there as in the other two tables.
+// All four add, change and delete through their file's form (Ins, Ctrl-Enter, Del
+// and the Alt keys), and an empty file offers the add form at once.
 #include "maintenance/browse_tables.h"
 
 #include "maintenance/forms.h"
@@ -40,12 +36,12 @@ void SWPUBT() {
 }
 
 void SWREGT() {
-  static const TableSpec spec = master_table(kSoftware, browse_look(17, 61, 47, 60, 49, 10, 46, 54), nullptr);
+  static const TableSpec spec = master_table(kSoftware, browse_look(17, 61, 47, 60, 49, 10, 46, 54), SWREGE);
   run_browse_table(spec);
 }
 
 void SWUSET() {
-  static const TableSpec spec = master_table(kSystems, browse_look(19, 59, 45, 58, 47, 10, 44, 52), nullptr);
+  static const TableSpec spec = master_table(kSystems, browse_look(19, 59, 45, 58, 47, 10, 44, 52), SWUSEE);
   run_browse_table(spec);
 }
 

@@ -26,10 +26,14 @@ void call_from_field(screen::Screen& screen, void (*procedure)()) {
   screen.select(field);
 }
 
-bool look_up(screen::Screen& screen, int field, const Lookup& lookup) {
+bool read_code(const Lookup& lookup) {
   std::memcpy(lookup.key_field.data, lookup.code.data, size_t(lookup.code.width));
   lookup.file().get(lookup.key);
-  if (records::errorcode() == records::kOk) return true;
+  return records::errorcode() == records::kOk;
+}
+
+bool look_up(screen::Screen& screen, int field, const Lookup& lookup) {
+  if (read_code(lookup)) return true;
   if (call_with_action(4, lookup.table) != 0) {
     screen.select(field);
     return false;

@@ -27,6 +27,10 @@ struct Lookup {
   void (*table)();            // the lookup (SWCATS)
 };
 
+// Reads the record the form's code names into the file's buffer; true when it is on
+// file.
+bool read_code(const Lookup& lookup);
+
 // When the code field `field` completes: the code is read by key; when it is not on
 // file the lookup opens with ACTION_CODE 4 at the nearest following key. A pick is
 // copied into the code and shown; without one the field is selected again. True

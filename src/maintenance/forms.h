@@ -8,5 +8,10 @@ namespace kel::maintenance {
 
 void SWCATE();  // a software category
 void SWPUBE();  // a publisher
+void SWREGE();  // a software package, with F2 to the systems it is installed on
+void SWUSEE();  // a system/user, with F2 to the software installed on it
+// The same two forms without F2, opened from the lookups of the installation forms.
+void SWREGES();
+void SWUSEES();
 
 }  // namespace kel::maintenance

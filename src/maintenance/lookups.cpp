@@ -41,13 +41,13 @@ void SWPUBS() {
 
 void SWREGS1() {
   static const TableSpec spec =
-      master_table(kSoftware, lookup_look(23, 46, kGreyWindow, 14, 10, 9, 17, kWhiteOnBlue), nullptr);
+      master_table(kSoftware, lookup_look(23, 46, kGreyWindow, 14, 10, 9, 17, kWhiteOnBlue), SWREGES);
   run_browse_table(spec);
 }
 
 void SWUSES2() {
   static const TableSpec spec =
-      master_table(kSystems, lookup_look(23, 46, kGreyWindow, 14, 10, 9, 17, kWhiteOnBlue), nullptr);
+      master_table(kSystems, lookup_look(23, 46, kGreyWindow, 14, 10, 9, 17, kWhiteOnBlue), SWUSEES);
   run_browse_table(spec);
 }
 

@@ -125,11 +125,7 @@ void run_selection_screen(const SelectionSpec& spec) {
         }
         break;
       case kFormField:
-        if (spec.form) {
-          spec.form();
-        } else {
-          screen::set_keycode(key::Esc);  // no form yet: as if left with Esc at once
-        }
+        spec.form();
         if (mode == "Add") {
           ACTION_CODE = 1;
           if (screen::keycode() == key::Esc) {

@@ -20,8 +20,6 @@ struct SelectionSpec {
   int form_col;            // field 4, row 5
   void (*listing)();
   void (*table)();
-  // nullptr while the file has no form yet: the "run the form" step then acts as if
-  // the form had been left with Esc at once.
   void (*form)();
 };
 

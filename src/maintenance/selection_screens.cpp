@@ -8,9 +8,6 @@
 
 namespace kel::maintenance {
 
-// SWREG0 and SWUSE0 have no form slot filled until the software and system/user
-// forms exist; the engine then treats "run the form" as a form left with Esc.
-
 void SWCAT0() {
   static const SelectionSpec spec{data::cat_file, data::CAT_KEY::BY_CATEGORY, "Software Category Codes",
                                   "Category", 16, 18, reports::SWCATL, SWCATT, SWCATE};
@@ -25,13 +22,13 @@ void SWPUB0() {
 
 void SWREG0() {
   static const SelectionSpec spec{data::reg_file, data::REG_KEY::BY_NICKNAME, "Software Registration Information",
-                                  "Product", 16, 24, reports::SWREGL, SWREGT, nullptr};
+                                  "Product", 16, 24, reports::SWREGL, SWREGT, SWREGE};
   run_selection_screen(spec);
 }
 
 void SWUSE0() {
   static const SelectionSpec spec{data::use_file, data::USE_KEY::BY_SYSTEMID, "System/User Information",
-                                  "System/User", 18, 26, reports::SWUSEL, SWUSET, nullptr};
+                                  "System/User", 18, 26, reports::SWUSEL, SWUSET, SWUSEE};
   run_selection_screen(spec);
 }
 

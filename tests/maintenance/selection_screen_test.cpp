@@ -121,24 +121,23 @@ TEST_F(SelectionScreenTest, EachStateIsLeftTheWayTheUserExpects) {
   }
 }
 
-TEST_F(SelectionScreenTest, SoftwareAndSystemsHaveNoFormYet) {
-  using namespace key;
+TEST_F(SelectionScreenTest, SoftwareAndSystemsOpenTheirForms) {
   struct Case {
     const char* name;
     void (*procedure)();
     std::vector<int> keys;
   };
   const Case kCases[] = {
-      {"Add goes back to the mode menu", SWREG0, {'A'}},
-      {"an empty table closes at once", SWUSE0, {'C'}},
+      {"Add opens the software form", SWREG0, {'A'}},
+      {"an empty system/user table offers the add form", SWUSE0, {'C'}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     restart();
     for (int k : c.keys) keys().press(k);
     EXPECT_FALSE(run(c.procedure));
-    EXPECT_EQ(screens_seen().size(), c.keys.size() + 1) << "one wait per key: no loop without the user";
-    EXPECT_EQ(where(last_screen()), Where::ModeMenu);
+    EXPECT_EQ(where(last_screen()), Where::Form);
+    EXPECT_EQ(testing::text_at(last_screen(), 4, 47, 30), "          Record will be Added");
   }
 }
 

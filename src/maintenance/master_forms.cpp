@@ -1,0 +1,39 @@
+#include "maintenance/master_forms.h"
+
+#include "data/globals.h"
+#include "maintenance/calls.h"
+#include "services/screen/keys.h"
+
+namespace kel::maintenance {
+namespace {
+
+using data::ACTION_CODE;
+using data::HINT_TEXT;
+
+constexpr std::string_view kHint = "<F2> = Installation Update";
+
+}  // namespace
+
+void add_installation_upkeep(FormSpec& spec, const MasterForm& m) {
+  spec.new_state = [] { return std::any(MasterLocals{}); };
+  const Upkeep* upkeep = &m.upkeep;
+  const bool with_table = m.installation_table != nullptr;
+  spec.on_open = [upkeep, with_table](Form& f) {
+    if (with_table) HINT_TEXT = ACTION_CODE != 1 ? kHint : "";
+    if (ACTION_CODE != 1) f.state<MasterLocals>().old_id = upkeep->id.view();
+  };
+  spec.write = [upkeep](Form& f) { write_with_installations(*upkeep, f.state<MasterLocals>().old_id.view()); };
+  if (!with_table) return;
+
+  spec.extra_alerts = {key::f(2)};
+  spec.on_alert = [table = m.installation_table](Form& f) {
+    call_from_field(f.screen(), table);
+    return Then::Done;
+  };
+  spec.field_actions[m.hint_field] = [upkeep](Form&) {
+    if (ACTION_CODE == 1 && !upkeep->id.blank()) HINT_TEXT = kHint;
+    return Then::Done;
+  };
+}
+
+}  // namespace kel::maintenance
