@@ -73,6 +73,9 @@ class MaintenanceTest : public ::testing::Test {
   void press(std::initializer_list<int> codes) {
     for (int code : codes) terminal_->press(code);
   }
+  void press(const std::vector<int>& codes) {
+    for (int code : codes) terminal_->press(code);
+  }
   void type(std::string_view text) { terminal_->type(text); }
 
   // Runs a procedure until it returns or waits for a key the script does not have.
@@ -109,6 +112,20 @@ class MaintenanceTest : public ::testing::Test {
     data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
     if (records::errorcode() != 0) return std::nullopt;
     return std::string(data::CAT.DESCRIPTION.trimmed());
+  }
+  static void install(std::string_view software, std::string_view system) {
+    data::SBS.SOFTWARE = software;
+    data::SBS.SYSTEMID = system;
+    data::sbs_file().add();
+    ASSERT_EQ(records::errorcode(), 0) << software << " on " << system;
+  }
+  // software:system of every installation, in key order.
+  static std::vector<std::string> installations() {
+    std::vector<std::string> all;
+    data::sbs_file().set(data::SBS_KEY::BY_SOFTWARE);
+    for (data::sbs_file().next(); records::errorcode() == 0; data::sbs_file().next())
+      all.push_back(std::string(data::SBS.SOFTWARE.trimmed()) + ":" + std::string(data::SBS.SYSTEMID.trimmed()));
+    return all;
   }
   // Every category in key order: code to description.
   static std::map<std::string, std::string> categories() {

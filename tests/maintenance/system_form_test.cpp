@@ -1,0 +1,120 @@
+// The system/user form through the headless terminal: its window, the duplicate
+// test, and the installations kept in step with the id.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "maintenance/forms.h"
+#include "maintenance/maintenance_fixture.h"
+#include "services/screen/keys.h"
+
+namespace kel::maintenance {
+namespace {
+
+using data::ACTION_CODE;
+using data::USE;
+using testing::keys_of;
+using namespace std::string_view_literals;
+
+class SystemFormTest : public testing::MaintenanceTest {
+ protected:
+  void SetUp() override {
+    MaintenanceTest::SetUp();
+    for (const char* id : {"PC1", "PC10", "PC2"}) {
+      data::use_file().clear();
+      USE.SYSTEMID = id;
+      USE.DESCRIPTION = "System " + std::string(id);
+      data::use_file().add();
+      for (const char* software : {"AB", "WP"}) install(software, id);
+    }
+    data::reg_file().clear();
+    data::REG.NICKNAME = "WP";
+    data::reg_file().add();
+  }
+  void open_form(int16_t action, std::string_view id = "") {
+    if (action == 1) {
+      data::use_file().get_by_number(0);
+      data::use_file().clear();
+    } else {
+      USE.SYSTEMID = id;
+      data::use_file().get(data::USE_KEY::BY_SYSTEMID);
+      ASSERT_EQ(records::errorcode(), 0);
+    }
+    ACTION_CODE = action;
+    returned_ = run(SWUSEE);
+  }
+  bool returned_ = false;
+};
+
+TEST_F(SystemFormTest, TheIdsInstallationsFollowTheSystem) {
+  struct Case {
+    const char* name;
+    int16_t action;
+    std::vector<int> keys;
+    std::vector<std::string> after;
+    std::string status;  // left on row 25
+  };
+  const Case kCases[] = {
+      {"PC1 becomes PC9; PC10 is untouched", 2,
+       keys_of({key::Enter, key::Backspace, '9', key::CtrlEnter}),
+       {"AB:PC10", "AB:PC2", "AB:PC9", "WP:PC10", "WP:PC2", "WP:PC9"}, "Updating System by Software Records"},
+      {"a deletion takes its installations; the packages stay", 3, keys_of({'Y', key::Enter}),
+       {"AB:PC10", "AB:PC2", "WP:PC10", "WP:PC2"}, "Deleting System by Software Records"},
+      {"only the description changed", 2, keys_of({'X', key::CtrlEnter}),
+       {"AB:PC1", "AB:PC10", "AB:PC2", "WP:PC1", "WP:PC10", "WP:PC2"}, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    press(c.keys);
+    open_form(c.action, "PC1");
+    ASSERT_TRUE(returned_);
+    EXPECT_EQ(ACTION_CODE, 0);
+    std::vector<std::string> now = installations();
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, c.after);
+    EXPECT_EQ(trim(screen::grid().text(25, 1, 80)), c.status);
+    data::REG.NICKNAME = "WP";
+    data::reg_file().get(data::REG_KEY::BY_NICKNAME);
+    EXPECT_EQ(records::errorcode(), 0) << "the package stays";
+  }
+}
+
+TEST_F(SystemFormTest, AnIdTakenInAnotherCaseIsRefused) {
+  press(keys_of({"Laptop"sv, key::Enter, "pc2"sv, key::Enter}));
+  open_form(1);
+  ASSERT_FALSE(returned_);
+  EXPECT_EQ(keys().beeps(), 1);
+  EXPECT_EQ(testing::text_at(last_screen(), 4, 47, 30), "       Creates Duplicate Entry");
+  EXPECT_EQ(int(last_screen().at(7, 19).attr), 0x70) << "still on the id";
+}
+
+TEST_F(SystemFormTest, ItsWindowSavesWhatItCoversAndHasItsTitle) {
+  screen::grid().at(10, 10) = {'#', 0x4E};
+  press({key::Esc});
+  open_form(2, "PC1");
+  ASSERT_TRUE(returned_);
+  const screen::Grid& g = last_screen();
+  EXPECT_EQ(g.text(3, 6, 23), "System/User Information");
+  EXPECT_EQ(int(g.at(3, 6).attr), 0x1E);
+  EXPECT_EQ(g.text(5, 51, 26), "<F2> = Installation Update");
+  EXPECT_EQ(testing::text_at(g, 6, 6, 11), "System/User");
+  EXPECT_EQ(testing::text_at(g, 6, 19, 30), "System PC1");
+  EXPECT_EQ(testing::text_at(g, 7, 19, 8), "PC1");
+  EXPECT_EQ(screen::grid().at(10, 10).ch, '#') << "put back";
+}
+
+TEST_F(SystemFormTest, TheVariantFromTheLookupHasNoHint) {
+  data::HINT_TEXT = "untouched";
+  USE.SYSTEMID = "PC1";
+  data::use_file().get(data::USE_KEY::BY_SYSTEMID);
+  ACTION_CODE = 2;
+  EXPECT_FALSE(run(SWUSEES));
+  EXPECT_EQ(testing::text_at(last_screen(), 5, 51, 26), "");
+  EXPECT_EQ(data::HINT_TEXT.trimmed(), "untouched");
+}
+
+}  // namespace
+}  // namespace kel::maintenance
