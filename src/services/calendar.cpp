@@ -1,7 +1,7 @@
 #include "services/calendar.h"
 
-#include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace kel {
 namespace {
@@ -50,20 +50,30 @@ CivilDate civil_date(int32_t day) {
   return {y, m, d};
 }
 
+namespace {
+
+// "aa/bb/cc", each two digits. Reports print a date on every line: no formatted print.
+std::string slashed(int a, int b, int c) {
+  std::string text = "00/00/00";
+  for (auto [at, n] : {std::pair{0, a}, std::pair{3, b}, std::pair{6, c}}) {
+    text[size_t(at)] = char('0' + n / 10);
+    text[size_t(at) + 1] = char('0' + n % 10);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string format_mmddyy(int32_t day) {
   if (day == 0) return std::string(8, ' ');
-  CivilDate c = civil_date(day);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", c.month, c.day, c.year % 100);
-  return buf;
+  const CivilDate c = civil_date(day);
+  return slashed(c.month, c.day, c.year % 100);
 }
 
 std::string format_yymmdd(int32_t day) {
   if (day == 0) return std::string(8, ' ');
-  CivilDate c = civil_date(day);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", c.year % 100, c.month, c.day);
-  return buf;
+  const CivilDate c = civil_date(day);
+  return slashed(c.year % 100, c.month, c.day);
 }
 
 std::optional<int32_t> parse_mmddyy(std::string_view text) {
@@ -103,11 +113,18 @@ int full_year(int two_digits, int current_year) {
 
 Clock now() {
   if (g_fixed) return *g_fixed;
-  std::time_t t = std::time(nullptr);
+  // A report asks after every record it reads; the local time is worked out once a
+  // second.
+  static std::time_t last = -1;
+  static Clock clock{};
+  const std::time_t t = std::time(nullptr);
+  if (t == last) return clock;
   std::tm tm{};
   localtime_r(&t, &tm);
   int32_t day = day_number({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}).value_or(0);
-  return {day, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  clock = {day, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  last = t;
+  return clock;
 }
 
 void fix_clock(std::optional<Clock> clock) { g_fixed = clock; }
