@@ -1,6 +1,10 @@
 #include "cli/export.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <vector>
 
 #include "cli/csv.h"
 #include "cli/exit_status.h"
@@ -9,6 +13,40 @@
 #include "services/records/error_state.h"
 
 namespace kel::cli {
+namespace {
+
+constexpr size_t kChunk = 1 << 16;
+
+// Reads every record of `file` into `images` (one after the other) and gives in
+// `order` their places in the order of `key`. The records are read in the order
+// they lie in the file and sorted here: walking the key's index costs a seek into
+// the table for every record, more than a sequential read and a sort together.
+bool read_in_key_order(records::IndexedFile& file, records::KeyId key, const void* buffer, std::string& images,
+                       std::vector<uint32_t>& order) {
+  const size_t size = file.layout().record_length;
+  std::string keys;
+  size_t key_length = 0;
+  file.set_file();
+  for (;;) {
+    file.next();
+    if (records::errorcode() == records::kRecordNotAvailable) break;
+    if (records::errorcode() != records::kOk) return false;
+    images.append(static_cast<const char*>(buffer), size);
+    const std::string value = file.key_value(key);
+    key_length = value.size();
+    keys += value;
+  }
+  order.resize(images.size() / size);
+  std::iota(order.begin(), order.end(), 0u);
+  // Equal values of an index go by record number, as the index orders them.
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return std::memcmp(keys.data() + a * key_length, keys.data() + b * key_length, key_length) < 0;
+  });
+  records::clear_error();
+  return true;
+}
+
+}  // namespace
 
 int export_table(const Table& table, const std::string& path) {
   if (std::string why = refused_output_name(path); !why.empty()) {
@@ -27,27 +65,30 @@ int export_table(const Table& table, const std::string& path) {
   line += "\r\n";
 
   records::IndexedFile& file = table.file();
-  const char* image = static_cast<const char*>(table.buffer);
-  Progress progress("export", file.records());
+  const size_t size = layout.record_length;
+  std::string images;
+  std::vector<uint32_t> order;
+  if (!read_in_key_order(file, table.order, table.buffer, images, order)) {
+    std::fprintf(stderr, "kelvanor: %s: %s\n", std::string(layout.file_name).c_str(), records::error().c_str());
+    return kFailed;
+  }
+  Progress progress("export", int64_t(order.size()));
   int64_t written = 0;
-  file.set(table.order);
-  for (;;) {
-    std::fwrite(line.data(), 1, line.size(), out.stream());
-    file.next();
-    if (records::errorcode() == records::kRecordNotAvailable) break;  // past the last record
-    if (records::errorcode() != records::kOk) {
-      std::fprintf(stderr, "kelvanor: %s: %s\n", std::string(layout.file_name).c_str(), records::error().c_str());
-      return kFailed;
-    }
-    line.clear();
-    for (size_t i = 0; i < layout.fields.size(); ++i) {
+  for (uint32_t i : order) {
+    const char* image = images.data() + size_t(i) * size;
+    for (size_t f = 0; f < layout.fields.size(); ++f) {
       text.clear();
-      append_field_text(layout.fields[i], rules.fields[i], image, text);
-      append_csv_field(text, i == 0, line);
+      append_field_text(layout.fields[f], rules.fields[f], image, text);
+      append_csv_field(text, f == 0, line);
     }
     line += "\r\n";
+    if (line.size() >= kChunk) {
+      std::fwrite(line.data(), 1, line.size(), out.stream());
+      line.clear();
+    }
     progress.update(++written);
   }
+  std::fwrite(line.data(), 1, line.size(), out.stream());
   if (!out.commit()) {
     std::fprintf(stderr, "kelvanor: %s\n", out.failure().c_str());
     return kFailed;

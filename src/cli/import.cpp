@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -23,10 +24,17 @@ namespace {
 
 using maintenance::FieldRule;
 using records::IndexedFile;
-using KeySet = std::unordered_set<std::string>;
+
+// A set of key values that is looked up without making a string of each value.
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+using KeySet = std::unordered_set<std::string, ViewHash, std::equal_to<>>;
 
 // The key values of every record of a file, by one of its keys.
 bool read_keys(IndexedFile& file, records::KeyId key, KeySet& keys) {
+  keys.reserve(size_t(file.records()));
   file.set(key);
   for (;;) {
     file.next();
@@ -34,6 +42,22 @@ bool read_keys(IndexedFile& file, records::KeyId key, KeySet& keys) {
     if (records::errorcode() != records::kOk) return false;
     keys.insert(file.key_value(key));
   }
+}
+
+// The unique keys of a layout that a duplicate can break; a key made of the same
+// fields as one before it (an installation's two keys) breaks with it.
+std::vector<records::KeyId> distinct_unique_keys(const records::Layout& layout) {
+  std::vector<records::KeyId> keys;
+  std::vector<std::vector<int>> seen;
+  for (size_t k = 0; k < layout.keys.size(); ++k) {
+    if (!layout.keys[k].unique) continue;
+    std::vector<int> fields = layout.keys[k].components;
+    std::sort(fields.begin(), fields.end());
+    if (std::find(seen.begin(), seen.end(), fields) != seen.end()) continue;
+    seen.push_back(fields);
+    keys.push_back(records::KeyId(k));
+  }
+  return keys;
 }
 
 class Import {
@@ -46,11 +70,12 @@ class Import {
   bool prepare();
   bool read_header(std::vector<std::string>& names);
   bool check_row(const std::vector<std::string>& fields, long line);
+  void check_duplicates();
   std::string write_all();
-  void refuse(long line, std::string_view field, const std::string& reason) {
-    std::fprintf(stderr, "kelvanor: %s:%ld: %s%s%s\n", path_.c_str(), line, std::string(field).c_str(),
-                 field.empty() ? "" : ": ", reason.c_str());
+  void refuse(long line, std::string_view field, std::string reason) {
+    refusals_.push_back({line, std::string(field), std::move(reason)});
   }
+  void tell_refusals();
   int fail(const std::string& why) {
     std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
     return kFailed;
@@ -60,26 +85,28 @@ class Import {
   const records::Layout& layout_;
   std::string path_;
   std::vector<int> column_field_;  // for each column, its field in the layout
-  // For each unique key, the key values on file and those of the rows so far with
-  // the line of each.
   struct UniqueKey {
     records::KeyId key;
     KeySet on_file;
-    std::unordered_map<std::string, long> in_rows;
   };
   std::vector<UniqueKey> unique_keys_;
   // For each field that names a record of another file, the key values there.
   std::vector<std::optional<KeySet>> referenced_;
-  std::string accepted_;  // the record images of the rows, one after the other
+  std::string accepted_;      // the record images of the rows that keep the rules, one after the other
+  std::vector<long> lines_;   // the line of each
+  struct Refusal {
+    long line;
+    std::string field, reason;
+  };
+  std::vector<Refusal> refusals_;
   long rows_ = 0, refused_ = 0;
 };
 
 bool Import::prepare() {
   IndexedFile& file = table_.file();
-  for (size_t k = 0; k < layout_.keys.size(); ++k) {
-    if (!layout_.keys[k].unique) continue;
-    unique_keys_.push_back({records::KeyId(k), {}, {}});
-    if (!read_keys(file, records::KeyId(k), unique_keys_.back().on_file)) return false;
+  for (records::KeyId key : distinct_unique_keys(layout_)) {
+    unique_keys_.push_back({key, {}});
+    if (!read_keys(file, key, unique_keys_.back().on_file)) return false;
   }
   const maintenance::RecordRules& rules = table_.rules();
   referenced_.resize(layout_.fields.size());
@@ -145,47 +172,82 @@ bool Import::check_row(const std::vector<std::string>& fields, long line) {
     if (!referenced_[f]) continue;
     const records::FieldSpec& spec = layout_.fields[f];
     const std::string_view value(image + spec.offset, spec.length);
-    if (!referenced_[f]->count(upper(value))) {
+    char key[64];
+    const size_t n = std::min(value.size(), sizeof key);
+    for (size_t i = 0; i < n; ++i) key[i] = value[i] >= 'a' && value[i] <= 'z' ? char(value[i] - 'a' + 'A') : value[i];
+    if (!referenced_[f]->count(std::string_view(key, n))) {
       refuse(line, spec.name,
              std::string(rules.fields[f].reference->what) + " \"" + std::string(rtrim(value)) + "\" is not on file");
       sound = false;
     }
   }
-  for (UniqueKey& unique : unique_keys_) {
-    const std::string value = file.key_value(unique.key);
-    const std::string_view name = layout_.keys[size_t(unique.key)].name;
-    if (unique.on_file.count(value)) {
-      refuse(line, name, "a record with this key is on file already");
-      sound = false;
-    } else if (auto [at, added] = unique.in_rows.emplace(value, line); !added) {
-      refuse(line, name, "the same key as line " + std::to_string(at->second));
-      sound = false;
+  for (const UniqueKey& unique : unique_keys_) {
+    if (!unique.on_file.empty() && unique.on_file.count(file.key_value(unique.key))) {
+      refuse(line, layout_.keys[size_t(unique.key)].name, "a record with this key is on file already");
+      return false;
     }
-    if (!sound) break;  // the keys of an installation hold one pair twice: one word is enough
   }
-  if (sound) accepted_.append(image, layout_.record_length);
+  if (sound) {
+    accepted_.append(image, layout_.record_length);
+    lines_.push_back(line);
+  }
   return sound;
+}
+
+// Two rows with one key value: found by sorting the values, so that a million rows
+// cost a sort rather than a million insertions into a table.
+void Import::check_duplicates() {
+  const size_t size = layout_.record_length;
+  const size_t rows = lines_.size();
+  std::vector<bool> refused(rows, false);
+  IndexedFile& file = table_.file();
+  for (const UniqueKey& unique : unique_keys_) {
+    std::string values;
+    size_t length = 0;
+    for (size_t r = 0; r < rows; ++r) {
+      std::memcpy(table_.buffer, accepted_.data() + r * size, size);
+      const std::string v = file.key_value(unique.key);
+      length = v.size();
+      values += v;
+    }
+    std::vector<uint32_t> order(rows);
+    std::iota(order.begin(), order.end(), 0u);
+    auto value = [&](uint32_t r) { return std::string_view(values.data() + r * length, length); };
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return value(a) < value(b); });
+    for (size_t i = 1, first = 0; i < rows; ++i) {
+      if (value(order[i]) != value(order[first])) {
+        first = i;
+        continue;
+      }
+      refuse(lines_[order[i]], layout_.keys[size_t(unique.key)].name,
+             "the same key as line " + std::to_string(lines_[order[first]]));
+      if (!refused[order[i]]) ++refused_;
+      refused[order[i]] = true;
+    }
+  }
+}
+
+void Import::tell_refusals() {
+  std::stable_sort(refusals_.begin(), refusals_.end(),
+                   [](const Refusal& a, const Refusal& b) { return a.line < b.line; });
+  for (const Refusal& r : refusals_) {
+    std::fprintf(stderr, "kelvanor: %s:%ld: %s%s%s\n", path_.c_str(), r.line, r.field.c_str(),
+                 r.field.empty() ? "" : ": ", r.reason.c_str());
+  }
 }
 
 // Empty when every row was added, else why not (and nothing was).
 std::string Import::write_all() {
-  IndexedFile& file = table_.file();
   const size_t size = layout_.record_length;
-  const int64_t rows = int64_t(accepted_.size() / size);
+  const int64_t rows = int64_t(lines_.size());
   Progress progress("import", rows);
-  file.begin_batch();
-  if (records::errorcode() != records::kOk) return records::error();
-  for (int64_t r = 0; r < rows; ++r) {
-    std::memcpy(table_.buffer, accepted_.data() + size_t(r) * size, size);
-    file.add();
-    if (records::errorcode() != records::kOk) {
-      const std::string why = records::error();
-      file.rollback_batch();
-      return why;
-    }
-    progress.update(r + 1);
-  }
-  file.commit_batch();
+  int64_t done = 0;
+  table_.file().add_all([&](char* image) {
+    if (done == rows) return false;
+    std::memcpy(image, accepted_.data() + size_t(done) * size, size);
+    progress.update(++done);
+    return true;
+  });
   return records::error();
 }
 
@@ -213,6 +275,8 @@ int Import::run(bool dry_run) {
     }
   }
   if (!csv.failure().empty()) return fail(path_ + ": " + csv.failure() + "; nothing written");
+  check_duplicates();
+  tell_refusals();
   if (!header_sound || refused_ > 0) {
     std::fprintf(stderr, "kelvanor: %s: %ld of %ld rows refused; nothing written\n", path_.c_str(), refused_, rows_);
     return kProblems;

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +70,14 @@ class CliTest : public reports::testing::ReportTest {
   static void add_package(std::string_view nick, std::string_view product, char licence, int16_t users,
                           std::string_view author, std::string_view category, int32_t date = 0,
                           int32_t cost = 0) {
+    set_package(nick, product, licence, users, author, category, date, cost);
+    data::reg_file().add();
+    ASSERT_EQ(records::errorcode(), 0) << records::error();
+  }
+  // The package in the REG buffer.
+  static void set_package(std::string_view nick, std::string_view product, char licence, int16_t users,
+                          std::string_view author, std::string_view category, int32_t date = 0,
+                          int32_t cost = 0) {
     data::reg_file().clear();
     data::RegRecord& r = data::REG;
     r.NICKNAME = nick;
@@ -81,7 +91,16 @@ class CliTest : public reports::testing::ReportTest {
     r.PURCHASECOST = cost;
     r.VENDORID = "EGGHEAD";
     r.CATEGORY = category;
-    data::reg_file().add();
+  }
+  // Adds `n` records in one go, record i made by `make(i)` in the file's buffer.
+  static void add_many(records::IndexedFile& file, const void* buffer, int n, const std::function<void(int)>& make) {
+    int i = 0;
+    file.add_all([&](char* image) {
+      if (i == n) return false;
+      make(i++);
+      std::memcpy(image, buffer, file.layout().record_length);
+      return true;
+    });
     ASSERT_EQ(records::errorcode(), 0) << records::error();
   }
   static void add_install(std::string_view software, std::string_view system) {

@@ -58,19 +58,17 @@ TEST_F(ExportTest, RefusedNamesAndTablesWriteNothing) {
 TEST_F(ExportTest, ALargeExportReadsBackInPythonsCsvModule) {
   add_cat("WP", "Word Processing");
   add_pub("MSOFT", "Microsoft");
-  data::reg_file().begin_batch();
-  for (int i = 0; i < 1000; ++i) {
-    add_package("P" + std::to_string(i), " Caf\x82, \"Ol\xA4\" " + std::to_string(i), 'S', 0, "MSOFT", "WP");
-  }
-  data::reg_file().commit_batch();
-  data::use_file().begin_batch();
-  for (int i = 0; i < 100; ++i) add_use("S" + std::to_string(i), "System " + std::to_string(i));
-  data::use_file().commit_batch();
-  data::sbs_file().begin_batch();
-  for (int p = 0; p < 1000; ++p)
-    for (int s = 0; s < 100; ++s) add_install("P" + std::to_string(p), "S" + std::to_string(s));
-  data::sbs_file().commit_batch();
-
+  add_many(data::reg_file(), &data::REG, 1000, [](int i) {
+    set_package("P" + std::to_string(i), " Caf\x82, \"Ol\xA4\" " + std::to_string(i), 'S', 0, "MSOFT", "WP");
+  });
+  add_many(data::use_file(), &data::USE, 100, [](int i) {
+    data::USE.SYSTEMID = "S" + std::to_string(i);
+    data::USE.DESCRIPTION = "System " + std::to_string(i);
+  });
+  add_many(data::sbs_file(), &data::SBS, 100000, [](int i) {
+    data::SBS.SOFTWARE = "P" + std::to_string(i / 100);
+    data::SBS.SYSTEMID = "S" + std::to_string(i % 100);
+  });
   ASSERT_EQ(kelvanor("export sbs.csv --table installations").exit_code, 0);
   ASSERT_EQ(kelvanor("export reg.csv --table software").exit_code, 0);
   std::ofstream("read.py") << "import csv, sys\n"

@@ -126,12 +126,12 @@ TEST_F(ImportTest, AKillDuringALargeImportLeavesTheFilesAsTheyWere) {
   add_cat("WP", "Word Processing");
   add_pub("MSOFT", "Microsoft");
   std::string csv = "SOFTWARE,SYSTEMID\r\n";
-  data::reg_file().begin_batch();
-  for (int p = 0; p < 1000; ++p) add_package("P" + std::to_string(p), "Package", 'S', 0, "MSOFT", "WP");
-  data::reg_file().commit_batch();
-  data::use_file().begin_batch();
-  for (int s = 0; s < 100; ++s) add_use("S" + std::to_string(s), "System");
-  data::use_file().commit_batch();
+  add_many(data::reg_file(), &data::REG, 1000,
+           [](int i) { set_package("P" + std::to_string(i), "Package", 'S', 0, "MSOFT", "WP"); });
+  add_many(data::use_file(), &data::USE, 100, [](int i) {
+    data::USE.SYSTEMID = "S" + std::to_string(i);
+    data::USE.DESCRIPTION = "System";
+  });
   for (int p = 0; p < 1000; ++p)
     for (int s = 0; s < 100; ++s) csv += "P" + std::to_string(p) + ",S" + std::to_string(s) + "\r\n";
   write_file("in.csv", csv);

@@ -9,11 +9,15 @@
 #include "services/records/statement.h"
 
 namespace kel::records {
-namespace {
 
-int load_rows(sqlite3* db, const Layout& layout, const std::function<bool(char*)>& next) {
-  Statement insert;
-  int rc = insert.prepare(db, schema::insert_sql(layout));
+int load_without_keys(sqlite3* db, sqlite3_stmt* insert, const Layout& layout,
+                      const std::function<bool(char*)>& next) {
+  std::string drop, create;
+  for (const KeySpec& k : layout.keys) {
+    drop += "DROP INDEX " + schema::index_name(layout, k) + ";\n";
+    create += schema::create_index_sql(layout, k) + ";\n";
+  }
+  int rc = exec(db, drop);
   std::string image(layout.record_length, ' ');
   while (rc == SQLITE_OK && next(image.data())) {
     bind_record(insert, 1, layout, image.data());
@@ -21,14 +25,11 @@ int load_rows(sqlite3* db, const Layout& layout, const std::function<bool(char*)
     sqlite3_reset(insert);
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }
-  return rc;
+  return rc == SQLITE_OK ? exec(db, create) : rc;
 }
-
-}  // namespace
 
 void bulk_load(const Layout& layout, const std::string& path, const std::function<bool(char* image)>& next) {
   {
-    IndexedFile::remove(path);
     std::string buffer(layout.record_length, ' ');
     IndexedFile file(layout, buffer.data(), path);
     file.create();
@@ -36,18 +37,12 @@ void bulk_load(const Layout& layout, const std::string& path, const std::functio
   }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  std::string drop, create;
-  for (const KeySpec& k : layout.keys) {
-    drop += "DROP INDEX " + schema::index_name(layout, k) + ";\n";
-    create += schema::create_index_sql(layout, k) + ";\n";
-  }
-  if (rc == SQLITE_OK) rc = exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;\n" + drop);
-  if (rc == SQLITE_OK) rc = load_rows(db, layout, next);
-  // The loader writes as these services do: its writes are stamped as theirs.
-  if (rc == SQLITE_OK) {
-    rc = exec(db, create + "UPDATE kelvanor SET value = (SELECT value FROM kelvanor WHERE name = 'writes') "
-                           "WHERE name = 'verified';\nCOMMIT");
-  }
+  Statement insert;
+  if (rc == SQLITE_OK) rc = exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
+  if (rc == SQLITE_OK) rc = insert.prepare(db, schema::insert_sql(layout));
+  if (rc == SQLITE_OK) rc = load_without_keys(db, insert, layout, next);
+  if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+  insert = {};
   if (rc == SQLITE_OK) rc = exec(db, "PRAGMA journal_mode = WAL");
   sqlite3_close(db);
   set_error(sqlite_error(rc));

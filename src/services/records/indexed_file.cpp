@@ -95,9 +95,7 @@ bool IndexedFile::duplicate() {
   return false;
 }
 
-void IndexedFile::begin_batch() { impl_->store->begin_batch(); }
-void IndexedFile::commit_batch() { impl_->store->commit_batch(); }
-void IndexedFile::rollback_batch() { impl_->store->rollback_batch(); }
+void IndexedFile::add_all(const std::function<bool(char* image)>& next) { impl_->store->add_all(next); }
 
 int64_t IndexedFile::records() { return impl_->store->records(); }
 int64_t IndexedFile::pointer() const { return impl_->store->pointer(); }

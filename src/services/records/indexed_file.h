@@ -46,6 +46,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -151,13 +152,13 @@ class IndexedFile {
   // DUPLICATE(file): as above for any unique key of the file.
   bool duplicate();
 
-  // A batch of writes as one transaction (an import): between begin_batch() and
-  // commit_batch() every add, put and erase is held back, and none of them is kept,
-  // not even after a crash, unless commit_batch() succeeds. rollback_batch(), and
-  // close() or the end of the process while a batch is open, drop them all.
-  void begin_batch();
-  void commit_batch();
-  void rollback_batch();
+  // ADD of many records as one transaction (an import), the records given one by
+  // one by `next` into the image it is handed until it returns false. The keys are
+  // set aside while the records go in and built once at the end, several times
+  // faster than keeping them current row by row. Nothing is kept unless every
+  // record went in and every key holds: 40 when a unique key finds two records
+  // with one value.
+  void add_all(const std::function<bool(char* image)>& next);
 
   int64_t records();  // O(1)
   int64_t pointer() const;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,9 +43,7 @@ class RecordStore {
   virtual void begin_writes() = 0;
   virtual void end_writes(bool commit) = 0;
   virtual bool duplicate(KeyId key) = 0;
-  virtual void begin_batch() = 0;
-  virtual void commit_batch() = 0;
-  virtual void rollback_batch() = 0;
+  virtual void add_all(const std::function<bool(char* image)>& next) = 0;
 
   virtual int64_t records() = 0;
   virtual int64_t pointer() const = 0;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "services/records/bulk_load.h"
 #include "services/records/error_state.h"
 #include "services/records/open_files.h"
 #include "services/records/read_snapshot.h"
@@ -414,11 +415,15 @@ class SqliteStore final : public RecordStore {
     return rc == SQLITE_ROW;
   }
 
-  void batch(const char* sql) {
+  void add_all(const std::function<bool(char*)>& next) override {
     if (!usable()) return;
     reads.leave();
-    int rc = exec(db, sql);
+    int rc = exec(db, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) rc = load_without_keys(db, insert, layout, next);
+    if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+    if (rc != SQLITE_OK) exec(db, "ROLLBACK");
     sequence.forget_batch();
+    current = 0;
     set_error(sqlite_error(rc));
   }
 
@@ -446,9 +451,6 @@ class SqliteStore final : public RecordStore {
     if (usable()) set_error(sequence.skip(n));
   }
 
-  void begin_batch() override { batch("BEGIN IMMEDIATE"); }
-  void commit_batch() override { batch("COMMIT"); }
-  void rollback_batch() override { batch("ROLLBACK"); }
   int64_t pointer() const override { return current; }
 };
 
