@@ -180,13 +180,17 @@ std::string verifier_sql(const Layout& layout) {
 }
 
 std::string recompute_keys_sql(const Layout& layout) {
-  std::string sets;
+  std::string sets, differs;
   for (size_t k = 0; k < layout.keys.size(); ++k) {
-    sets += (k ? ", " : "") + quoted(layout.keys[k].name) + " = kelvanor_key(" + std::to_string(k);
-    for (int c : layout.keys[k].components) sets += ", " + quoted(layout.fields[c].name);
-    sets += ")";
+    std::string value = "kelvanor_key(" + std::to_string(k);
+    for (int c : layout.keys[k].components) value += ", " + quoted(layout.fields[c].name);
+    value += ")";
+    sets += (k ? ", " : "") + quoted(layout.keys[k].name) + " = " + value;
+    differs += (k ? " OR " : "") + quoted(layout.keys[k].name) + " IS NOT " + value;
   }
-  return "UPDATE " + table(layout) + " SET " + sets;
+  // Only the rows whose stored keys are wrong are written: a rebuild of a sound
+  // file reads it and writes next to nothing.
+  return "UPDATE " + table(layout) + " SET " + sets + " WHERE " + differs;
 }
 
 std::string create_sql(const Layout& layout) {
