@@ -5,6 +5,7 @@
 #include "reports/popup.h"
 #include "services/fixed_string.h"
 #include "services/records/error_state.h"
+#include "services/screen/field_builders.h"
 #include "services/screen/fields.h"
 #include "services/screen/form_cycle.h"
 #include "services/screen/grid.h"
@@ -27,40 +28,15 @@ enum Field { kLeave = 1, kFrom, kTo, kContinue, kConfirm };
 
 constexpr std::string_view kNoLowLimit = "AAAAAAAA", kNoHighLimit = "ZZZZZZZZ";
 
-screen::FieldDef limit_entry(int row, Str<8>& limit) {
-  screen::FieldDef f;
-  f.kind = screen::FieldKind::Entry;
-  f.row = row;
-  f.col = 17;
-  f.picture = screen::Picture::string(8);
-  f.var = screen::var(limit);
-  f.attr = kBoxColour;
-  f.edit_attr = 0x70;
-  return f;
-}
-
-screen::FieldDef invisible_hot(int row, int col) {
-  screen::FieldDef f;
-  f.kind = screen::FieldKind::Hot;
-  f.row = row;
-  f.col = col;
-  f.invisible = true;
-  return f;
-}
-
 screen::ScreenDef limits_screen() {
   screen::ScreenDef def{8, 33, kRows + 1, kCols + 1, kTextColour, true, popup_frame(kRows, kCols, kBoxColour), {}};
   def.items.insert(def.items.end(), {screen::Text{2, 10, "Limit this report by"},
                                      screen::Text{4, 10, "within the range of:"}, screen::Text{6, 4, "Low Limit"},
                                      screen::Text{8, 4, "High Limit"}});
-  screen::FieldDef pause;
-  pause.kind = screen::FieldKind::Pause;
-  pause.row = 10;
-  pause.col = 8;
-  pause.prompt = "Press <Enter> to Continue";
-  pause.prompt_attr = kPromptColour;
-  def.fields = {invisible_hot(9, 35), limit_entry(6, LIMIT_FROM), limit_entry(8, LIMIT_TO), pause,
-                invisible_hot(10, 33)};
+  const screen::EntryOptions limit{.attr = kBoxColour};
+  def.fields = {screen::hot_field(9, 35), screen::entry_field(6, 17, screen::var(LIMIT_FROM), limit),
+                screen::entry_field(8, 17, screen::var(LIMIT_TO), limit),
+                screen::pause_field(10, 8, "Press <Enter> to Continue", kPromptColour), screen::hot_field(10, 33)};
   return def;
 }
 
