@@ -4,8 +4,11 @@
 // soon as the id is accepted: there is no "Press <Enter> to Accept" pause.
 //
 // Until the user moves forward into the id, the other side's description covers the
-// id field, so a change or a deletion shows what the installation is about.
-#include <cstring>
+// id field, so a deletion shows what the installation is about.
+//
+// The lookup may run the other side's form, which renames or deletes installations;
+// that upkeep gives back the SBS buffer and current record it found (upkeep.h), so
+// the installation held here, fixed side and all, is still the one to write.
 #include <string>
 
 #include "data/records.h"
@@ -40,25 +43,13 @@ struct DescriptionFlag {
 struct InstallationForm {
   const char* title;
   const char* label;
-  screen::TextVar id;               // the side entered
-  Lookup other_side;                // its file and lookup table
-  std::string (*description)();     // the other side read for the id, as the slot shows it
+  screen::TextVar id;            // the side entered
+  Lookup other_side;             // its file and lookup table
+  std::string (*description)();  // the other side read for the id, as the slot shows it
 };
 
 void show_description(Form& form, const std::string& text) {
   form.screen().window().show(kDescriptionSlot.row, kDescriptionSlot.col, pad(text, kDescriptionWidth), kValueColour);
-}
-
-// The lookup can run the other side's form, whose upkeep of installations reads
-// and writes SBS: the installation this form holds, and the file's current record
-// that a change rewrites and DUPLICATE leaves out, are put back afterwards.
-void keeping_installation(void (*table)()) {
-  data::SbsRecord held;
-  std::memcpy(&held, &SBS, sizeof held);
-  const int64_t current = data::sbs_file().pointer();
-  table();
-  if (data::sbs_file().pointer() != current) data::sbs_file().get_by_number(current);
-  std::memcpy(&SBS, &held, sizeof held);
 }
 
 FormSpec installation_form(const InstallationForm& f) {
@@ -112,13 +103,13 @@ FormSpec installation_form(const InstallationForm& f) {
 const InstallationForm kSoftwareInstalledOn{
     "Software Installed On", "SystemID", screen::var(SBS.SYSTEMID),
     Lookup{data::use_file, data::USE_KEY::BY_SYSTEMID, screen::var(SBS.SYSTEMID), screen::var(data::USE.SYSTEMID),
-           [] { keeping_installation(SWUSES2); }},
+           SWUSES2},
     read_system_description};
 
 const InstallationForm kInstalledSoftware{
     "Installed Software", "Software", screen::var(SBS.SOFTWARE),
     Lookup{data::reg_file, data::REG_KEY::BY_NICKNAME, screen::var(SBS.SOFTWARE), screen::var(data::REG.NICKNAME),
-           [] { keeping_installation(SWREGS1); }},
+           SWREGS1},
     read_software_product};
 
 }  // namespace

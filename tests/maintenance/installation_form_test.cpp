@@ -15,6 +15,7 @@ namespace kel::maintenance {
 namespace {
 
 using Installs = std::set<std::pair<std::string, std::string>>;
+using testing::keys_of;
 using testing::Row;
 using testing::table_rows;
 using testing::text_at;
@@ -100,39 +101,37 @@ TEST_F(InstallationFormTest, AnIdNotOnFileOpensTheLookupAtTheNearestFollowingId)
   }
 }
 
-// What the system/user form run from inside the lookup may do to SBS: its upkeep
-// of installations reads others (and so moves the file's current record) and
-// rewrites them in the same buffer.
-void upkeep_inside_the_lookup() {
-  data::SBS.SOFTWARE = "DB";
-  data::SBS.SYSTEMID = "PC2";
-  data::sbs_file().get(data::SBS_KEY::BY_SOFTWARE);
-  data::SBS.SYSTEMID = "PC9";
-  data::sbs_file().put();
-}
-
-TEST_F(InstallationFormTest, TheInstallationHeldSurvivesWhatTheLookupDoes) {
+// Inside the lookup the system/user form adds or renames systems, and a rename
+// rewrites their installations in the SBS buffer the installation form holds.
+TEST_F(InstallationFormTest, TheInstallationHeldSurvivesASystemAddedOrRenamedInTheLookup) {
   struct Case {
     const char* name;
-    int16_t action;
+    int16_t action;  // on WP's installation on PC1
+    std::vector<int> in_lookup;
     Installs after;
   };
   const Case kCases[] = {
-      {"an add", 1, {{"WP", "PC1"}, {"WP", "PC3"}, {"DB", "PC9"}}},
-      {"a change", 2, {{"WP", "PC3"}, {"DB", "PC9"}}},
+      {"an add, with a system added there",
+       1,
+       keys_of({key::Ins, "Desk PC5", key::Enter, "pc5", key::Enter, key::Enter, key::Enter}),
+       {{"WP", "PC1"}, {"WP", "PC5"}, {"DB", "PC1"}}},
+      {"a change, with its own system renamed there",
+       2,
+       keys_of({key::Home, key::CtrlEnter, key::Enter, key::Backspace, key::Backspace, key::Backspace, "PC7",
+                key::Enter, key::Enter, key::Up, key::Enter}),
+       {{"WP", "PC3"}, {"DB", "PC7"}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     restart();
     install("WP", "PC1");
-    install("DB", "PC2");
+    install("DB", "PC1");
     if (c.action == 2) {
       for (int i = 0; i < 3; ++i) press({key::Backspace});
     }
     type("PC25");
-    press({key::Enter, key::Enter});
-    // The lookup waits for its first key after the form's waits for the typing.
-    keys().actions[(c.action == 2 ? 3 : 0) + 5 + 1] = upkeep_inside_the_lookup;
+    press({key::Enter});
+    for (int k : c.in_lookup) keys().press(k);
     ASSERT_TRUE(c.action == 1 ? add_on_package("WP") : edit("WP", "PC1", 2));
     EXPECT_EQ(data::ACTION_CODE, 0);
     EXPECT_EQ(installations(), c.after);
