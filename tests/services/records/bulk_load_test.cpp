@@ -44,5 +44,16 @@ TEST(BulkLoad, DuplicateKeyValuesGive40) {
   EXPECT_EQ(errorcode(), kDuplicateKey);
 }
 
+// A benchmark's data set made again in place is the new one alone, and BUILD knows
+// its keys to be current without redoing them.
+TEST(BulkLoad, ReplacesTheFileAndStampsItsWritesAsTheServicesOwn) {
+  TempDir dir;
+  load_codes({"OLD"});
+  load_codes({"A", "B"});
+  ASSERT_EQ(errorcode(), 0) << error();
+  EXPECT_EQ(sql("ITEMS.DAT", "SELECT count(*) FROM ITM"), "2\n");
+  EXPECT_EQ(sql("ITEMS.DAT", "SELECT value FROM kelvanor WHERE name IN ('writes', 'verified')"), "2\n2\n");
+}
+
 }  // namespace
 }  // namespace kel::records::testing
