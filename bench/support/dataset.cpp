@@ -132,7 +132,9 @@ void write_dataset(const DatasetShape& shape, const std::string& dir) {
 
 std::string dataset_dir(const DatasetShape& shape) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("kelvanor-bench-" + std::to_string(shape.packages));
+  std::string name = "kelvanor-bench-" + std::to_string(shape.packages);
+  if (shape.first_package_installs) name += "-first-" + std::to_string(shape.first_package_installs);
+  fs::path dir = fs::temp_directory_path() / name;
   fs::path done = dir / "complete";
   if (!fs::exists(done)) {
     fs::remove_all(dir);

@@ -30,7 +30,8 @@ DatasetShape shape_for_installations(int64_t installations);
 void write_dataset(const DatasetShape& shape, const std::string& dir);
 
 // A directory holding the data set of `shape`, made on first use and kept in the
-// temporary directory for later runs (kelvanor-bench-<packages>). Benchmarks that
+// temporary directory for later runs (kelvanor-bench-<packages>, and
+// -first-<first_package_installs> when that is set). Benchmarks that
 // write must put back what they change.
 std::string dataset_dir(const DatasetShape& shape);
 
