@@ -1,5 +1,6 @@
-// The file listings from the main menu of the real program in a terminal: to a
-// disk file, to a printer port pointed at a file, and to a spooler that refuses.
+// The reports from the main menu of the real program in a terminal: a listing to a
+// disk file, to a printer port pointed at a file, and to a spooler that refuses; the
+// support listing by system/user through its limits window.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,17 +20,19 @@ std::string read_file(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The category listing of an empty file, with the date and time of the page
-// header (columns 7 to 22 of its first line, after the opening CR) blanked.
+// A report with the date and time of its page header (columns 7 to 22 of its first
+// line, after the opening CR) blanked.
 std::string without_clock(std::string report) {
   if (report.size() > 23) report.replace(7, 16, 16, ' ');
   return report;
 }
 
-std::string expected_listing() {
-  return without_clock(read_file(std::filesystem::path(__FILE__).parent_path() / ".." / "reports" / "golden" /
-                                 "swcatl_empty.txt"));
+std::string expected(const std::string& golden) {
+  return without_clock(
+      read_file(std::filesystem::path(__FILE__).parent_path() / ".." / "reports" / "golden" / (golden + ".txt")));
 }
+// The category listing of an empty file.
+std::string expected_listing() { return expected("swcatl_empty"); }
 
 // Polls until `path` holds as many bytes as `size`.
 bool wait_for_size(const std::filesystem::path& path, size_t size) {
@@ -47,27 +50,31 @@ std::string dump(const TmuxSession& session) {
   return out;
 }
 
-class ListingE2eTest : public testing::Test {
+class ReportsE2eTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   }
 
-  // Starts the program with `environment` (shell assignments) and opens the
-  // destination window of "List Data Base", "Categories".
-  bool open_destination(const std::string& environment = "") {
+  // Starts the program with `environment` (shell assignments) and runs the entry
+  // `downs` below the first of the main menu, until `shown` is on the screen.
+  bool open_entry(int downs, const std::string& shown, const std::string& environment = "") {
     session_ = std::make_unique<TmuxSession>(environment + " '" KELVANOR_BINARY "'; sleep 60");
     if (!session_->wait_for("Maintain Data Base")) {
       ADD_FAILURE() << "no main menu" << dump(*session_);
       return false;
     }
-    for (int i = 0; i < 7; ++i) session_->keys({"Down"});
+    for (int i = 0; i < downs; ++i) session_->keys({"Down"});
     session_->keys({"Enter"});
-    if (!session_->wait_for("Software Category Listing")) {
-      ADD_FAILURE() << "no destination window" << dump(*session_);
+    if (!session_->wait_for(shown)) {
+      ADD_FAILURE() << "no " << shown << dump(*session_);
       return false;
     }
     return true;
+  }
+  // The destination window of "List Data Base", "Categories".
+  bool open_destination(const std::string& environment = "") {
+    return open_entry(7, "Software Category Listing", environment);
   }
   std::filesystem::path file(const std::string& name) const {
     return std::filesystem::path(session_->dir()) / name;
@@ -76,7 +83,7 @@ class ListingE2eTest : public testing::Test {
   std::unique_ptr<TmuxSession> session_;
 };
 
-TEST_F(ListingE2eTest, CategoriesToADiskFile) {
+TEST_F(ReportsE2eTest, CategoriesToADiskFile) {
   if (!open_destination()) return;
   session_->type("D");
   session_->keys({"Enter"});
@@ -91,7 +98,7 @@ TEST_F(ListingE2eTest, CategoriesToADiskFile) {
   EXPECT_TRUE(session_->shows("Maintain Data Base"));
 }
 
-TEST_F(ListingE2eTest, CategoriesToAPrinterPortSetToAFile) {
+TEST_F(ReportsE2eTest, CategoriesToAPrinterPortSetToAFile) {
   if (!open_destination("KELVANOR_LPT2=./printed.txt")) return;
   session_->keys({"Enter", "Right", "Enter", "Enter"});  // Printer, LPT2, begin
   const std::string expected = expected_listing();
@@ -100,7 +107,7 @@ TEST_F(ListingE2eTest, CategoriesToAPrinterPortSetToAFile) {
   EXPECT_FALSE(std::filesystem::exists(file("LPT2")));
 }
 
-TEST_F(ListingE2eTest, ASpoolerThatRefusesTheJobIsToldOnTheScreen) {
+TEST_F(ReportsE2eTest, ASpoolerThatRefusesTheJobIsToldOnTheScreen) {
   if (!open_destination("KELVANOR_LPT1=false")) return;
   session_->keys({"Enter", "Enter", "Enter"});  // Printer, LPT1, begin
   ASSERT_TRUE(session_->wait_for("The report was not printed.")) << dump(*session_);
@@ -108,6 +115,22 @@ TEST_F(ListingE2eTest, ASpoolerThatRefusesTheJobIsToldOnTheScreen) {
   session_->type("x");
   EXPECT_TRUE(session_->wait_until_gone("The report was not printed.")) << dump(*session_);
   EXPECT_TRUE(session_->shows("Maintain Data Base"));
+}
+
+TEST_F(ReportsE2eTest, TheSupportListingBySystemAsksForItsLimitsThenItsDestination) {
+  if (!open_entry(9, "Limit this report by")) return;
+  session_->keys({"Enter", "Enter"});  // both limits left blank
+  ASSERT_TRUE(session_->wait_for("ZZZZZZZZ")) << dump(*session_);
+  session_->keys({"Enter"});
+  ASSERT_TRUE(session_->wait_for("Software Support Listing by System/Users")) << dump(*session_);
+  session_->type("D");
+  session_->keys({"Enter"});
+  session_->type("support.txt");
+  session_->keys({"Enter", "Enter"});
+  // No installation at all: the page header, the end line and the footer.
+  const std::string report = expected("swsuplu_none");
+  ASSERT_TRUE(wait_for_size(file("support.txt"), report.size())) << dump(*session_);
+  EXPECT_EQ(without_clock(read_file(file("support.txt"))), report);
 }
 
 }  // namespace
