@@ -129,15 +129,26 @@ TEST_F(SpecialReportsTest, EmptyFiles) {
   }
 }
 
+// "P01" ... "P52": generated packages, none of them installed where the fixture's are.
+std::string numbered(int i) {
+  char nick[8];
+  std::snprintf(nick, sizeof nick, "P%02d", i);
+  return nick;
+}
+
 TEST_F(SpecialReportsTest, FullPagesBreakWhereTheBlocksNoLongerFit) {
-  auto packages = [](int32_t cost) {
-    return [cost] {
+  auto packages = [](int count, int32_t cost) {
+    return [count, cost] {
       empty_file(data::reg_file());
-      for (int i = 1; i <= 52; ++i) {
-        char nick[8];
-        std::snprintf(nick, sizeof nick, "P%02d", i);
-        add_package(nick, std::string("Product ") + nick, "1.0", ' ', 0, "", "", 0, cost, "", "");
-      }
+      for (int i = 1; i <= count; ++i)
+        add_package(numbered(i), "Product " + numbered(i), "1.0", ' ', 0, "", "", 0, cost, "", "");
+    };
+  };
+  auto installed_on_s = [](int count) {
+    return [count] {
+      empty_file(data::sbs_file());
+      for (int i = 1; i <= count; ++i) add_sbs(numbered(i), "S");
+      limits("AAAAAAAA", "ZZZZZZZZ");
     };
   };
   struct Case {
@@ -147,29 +158,10 @@ TEST_F(SpecialReportsTest, FullPagesBreakWhereTheBlocksNoLongerFit) {
     int pages;
   };
   const Case kCases[] = {
-      {"swuseru_full_page", swuseru_report(),
-       [] {
-         empty_file(data::sbs_file());
-         for (int i = 1; i <= 52; ++i) {
-           char nick[8];
-           std::snprintf(nick, sizeof nick, "P%02d", i);
-           add_sbs(nick, "S");
-         }
-       },
-       2},
-      {"swregrv_full_page", swregrv_report(), packages(1999), 2},
-      {"swsupls_two_pages", swsupls_report(),
-       [packages] {
-         packages(0)();
-         for (int i = 11; i <= 52; ++i) {
-           char nick[8];
-           std::snprintf(nick, sizeof nick, "P%02d", i);
-           data::REG.NICKNAME = nick;
-           data::reg_file().get(data::REG_KEY::BY_NICKNAME);
-           data::reg_file().erase();
-         }
-       },
-       2},
+      {"swuseru_full_page", swuseru_report(), installed_on_s(52), 2},
+      {"swsuplu_long_system", swsuplu_report(), installed_on_s(9), 2},
+      {"swregrv_full_page", swregrv_report(), packages(52, 1999), 2},
+      {"swsupls_two_pages", swsupls_report(), packages(10, 0), 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.golden);

@@ -252,6 +252,9 @@ GOLDEN = [
     # 52 installations on one system: header and details fill the 54 lines of page
     # 1 exactly; the group footer starts page 2.
     ("swuseru_full_page", lambda: swuseru([(n, "S") for n in numbered("P", 52)])),
+    # One system/user with nine packages: eight take 50 of the 54 lines, the ninth
+    # moves whole to page 2, under no system/user header of its own.
+    ("swsuplu_long_system", lambda: swsuplu([("S", [(n, "S") for n in numbered("P", 9)])])),
     # Nine packages take 54 of the 56 lines; the tenth moves whole to page 2.
     ("swsupls_two_pages", lambda: swsupls([generated_package(n) for n in numbered("P", 10)])),
     # 52 details fill page 1; the total block moves whole to page 2, its total of
