@@ -68,9 +68,13 @@ void CsvReader::feed_line() {
   ssize_t n = getline(&text_, &capacity_, in_);
   Parser& p = *parser_;
   if (n < 0) {
-    if (std::ferror(in_)) failure_ = "cannot read the file";
-    else if (csv_fini(&p.csv, Parser::on_field, Parser::on_record_end, &p) != 0)
-      failure_ = "line " + std::to_string(p.start_line) + ": a quoted field is not closed";
+    if (std::ferror(in_)) {
+      failure_ = "cannot read the file";
+      failure_line_ = p.line;
+    } else if (csv_fini(&p.csv, Parser::on_field, Parser::on_record_end, &p) != 0) {
+      failure_ = "a quoted field is not closed";
+      failure_line_ = p.start_line;
+    }
     in_ = nullptr;
     return;
   }
@@ -82,7 +86,8 @@ void CsvReader::feed_line() {
     p.between_records = false;
   }
   if (csv_parse(&p.csv, line.data(), line.size(), Parser::on_field, Parser::on_record_end, &p) != line.size()) {
-    failure_ = "line " + std::to_string(p.line) + ": " + csv_strerror(csv_error(&p.csv));
+    failure_ = std::string("not CSV: ") + csv_strerror(csv_error(&p.csv));
+    failure_line_ = p.line;
     in_ = nullptr;
   }
 }

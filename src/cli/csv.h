@@ -27,8 +27,10 @@ class CsvReader {
   // The next record; false at the end of the file or on a read or syntax error
   // (failure() then tells which).
   bool next(std::vector<std::string>& fields, long& line);
-  // Empty unless the file could not be read or is no valid CSV, else why.
+  // Empty unless the file could not be read or is no valid CSV, else why, and the
+  // line where it was found.
   const std::string& failure() const { return failure_; }
+  long failure_line() const { return failure_line_; }
   // Bytes read so far, for a progress bar.
   size_t bytes_read() const { return bytes_; }
 
@@ -38,6 +40,7 @@ class CsvReader {
   std::FILE* in_;
   Parser* parser_;
   std::string failure_;
+  long failure_line_ = 0;
   size_t bytes_ = 0;
   char* text_ = nullptr;  // getline's buffer, kept from line to line
   size_t capacity_ = 0;

@@ -17,6 +17,7 @@
 #include "cli/exit_status.h"
 #include "cli/progress.h"
 #include "services/fixed_string.h"
+#include "services/records/cp437.h"
 #include "services/records/error_state.h"
 
 namespace kel::cli {
@@ -24,6 +25,13 @@ namespace {
 
 using maintenance::FieldRule;
 using records::IndexedFile;
+
+// Record text (CP437) as the terminal shows it.
+std::string printable_record_text(std::string_view cp437) {
+  std::string out;
+  records::cp437::append_utf8(cp437, out);
+  return out;
+}
 
 // A set of key values that is looked up without making a string of each value.
 struct ViewHash {
@@ -76,6 +84,12 @@ class Import {
     refusals_.push_back({line, std::string(field), std::move(reason)});
   }
   void tell_refusals();
+  // A file that is no valid CSV: refused as a whole, as a row that cannot be read.
+  int unreadable(const CsvReader& csv) {
+    std::fprintf(stderr, "kelvanor: %s:%ld: %s; nothing written\n", path_.c_str(), csv.failure_line(),
+                 csv.failure().c_str());
+    return kProblems;
+  }
   int fail(const std::string& why) {
     std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
     return kFailed;
@@ -127,10 +141,10 @@ bool Import::read_header(std::vector<std::string>& names) {
     for (size_t f = 0; f < layout_.fields.size(); ++f)
       if (upper(layout_.fields[f].name) == upper(trim(name))) found = int(f);
     if (found < 0) {
-      refuse(1, name, "no such field in " + std::string(table_.name));
+      refuse(1, printable(name), "no such field in " + std::string(table_.name));
       sound = false;
     } else if (seen[size_t(found)]) {
-      refuse(1, name, "the column is there twice");
+      refuse(1, printable(name), "the column is there twice");
       sound = false;
     } else {
       seen[size_t(found)] = true;
@@ -177,7 +191,7 @@ bool Import::check_row(const std::vector<std::string>& fields, long line) {
     for (size_t i = 0; i < n; ++i) key[i] = value[i] >= 'a' && value[i] <= 'z' ? char(value[i] - 'a' + 'A') : value[i];
     if (!referenced_[f]->count(std::string_view(key, n))) {
       refuse(line, spec.name,
-             std::string(rules.fields[f].reference->what) + " \"" + std::string(rtrim(value)) + "\" is not on file");
+             std::string(rules.fields[f].reference->what) + " \"" + printable_record_text(rtrim(value)) + "\" is not on file");
       sound = false;
     }
   }
@@ -261,7 +275,8 @@ int Import::run(bool dry_run) {
   std::vector<std::string> fields;
   long line = 0;
   if (!csv.next(fields, line)) {
-    return fail(path_ + (csv.failure().empty() ? ": empty, not even a header row" : ": " + csv.failure()));
+    if (csv.failure().empty()) return fail(path_ + ": empty, not even a header row");
+    return unreadable(csv);
   }
   const bool header_sound = read_header(fields);
   struct stat st {};
@@ -274,10 +289,18 @@ int Import::run(bool dry_run) {
       progress.update(int64_t(csv.bytes_read()));
     }
   }
-  if (!csv.failure().empty()) return fail(path_ + ": " + csv.failure() + "; nothing written");
+  if (!csv.failure().empty()) {
+    tell_refusals();
+    return unreadable(csv);
+  }
   check_duplicates();
   tell_refusals();
-  if (!header_sound || refused_ > 0) {
+  if (!header_sound) {
+    std::fprintf(stderr, "kelvanor: %s: nothing written (the header row must name fields of %s)\n", path_.c_str(),
+                 std::string(table_.name).c_str());
+    return kProblems;
+  }
+  if (refused_ > 0) {
     std::fprintf(stderr, "kelvanor: %s: %ld of %ld rows refused; nothing written\n", path_.c_str(), refused_, rows_);
     return kProblems;
   }

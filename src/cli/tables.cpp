@@ -84,6 +84,14 @@ std::optional<std::string> storable(std::string_view utf8) {
 
 }  // namespace
 
+std::string printable(std::string_view text) {
+  std::string bytes(text.size(), ' ');
+  bytes.resize(records::cp437::to_cp437(text, bytes.data(), bytes.size()));
+  std::string out;
+  records::cp437::append_utf8(bytes, out);
+  return out;
+}
+
 const std::vector<Table>& tables() {
   static const std::vector<Table> t{
       {"categories", maintenance::category_rules, &data::CAT, data::CAT_KEY::BY_CATEGORY},

@@ -30,6 +30,11 @@ const Table* find_table(std::string_view name);
 // "categories, publishers, software, systems, installations".
 std::string table_names();
 
+// Text read from a file, as it may be shown on a terminal: what is no valid UTF-8,
+// and control characters, become the PC's glyphs, so nothing read can steer the
+// terminal.
+std::string printable(std::string_view text);
+
 // Appends field `f` of the record `image` as its CSV text.
 void append_field_text(const records::FieldSpec& f, const maintenance::FieldRule& rule, const char* image,
                        std::string& out);

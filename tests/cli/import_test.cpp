@@ -122,6 +122,24 @@ TEST_F(ImportTest, AHeaderThatNamesNoFieldIsRefused) {
   EXPECT_EQ(records_of(data::cat_file), 0);
 }
 
+TEST_F(ImportTest, AFileThatIsNoCsvIsRefusedWhole) {
+  write_file("in.csv", "CATEGORY,DESCRIPTION\r\nWP,Word Processing\r\nDB,\"Data Base\r\n");
+  const Result r = kelvanor("import in.csv --table categories");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("in.csv:3: a quoted field is not closed; nothing written"), std::string::npos) << r.err;
+  EXPECT_EQ(records_of(data::cat_file), 0);
+}
+
+// Text read from the file is shown with the PC's glyphs for control characters, so
+// that a file cannot steer the terminal it is reported on.
+TEST_F(ImportTest, WhatIsEchoedCannotSteerTheTerminal) {
+  write_file("in.csv", "CAT\x1b[2JEGORY,DESCRIPTION\r\nWP,Word Processing\r\n");
+  const Result r = kelvanor("import in.csv --table categories");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("in.csv:1: CAT\u2190[2JEGORY: no such field in categories"), std::string::npos) << r.err;
+}
+
 TEST_F(ImportTest, AKillDuringALargeImportLeavesTheFilesAsTheyWere) {
   add_cat("WP", "Word Processing");
   add_pub("MSOFT", "Microsoft");
