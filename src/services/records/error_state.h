@@ -11,6 +11,7 @@ namespace kel::records {
 enum ErrorCode : int {
   kOk = 0,
   kFileNotFound = 2,
+  kPathNotFound = 3,
   kAccessDenied = 5,
   kEntryNotFound = 30,
   kEntryNotAvailable = 31,
@@ -23,6 +24,7 @@ enum ErrorCode : int {
   kInvalidKeyFile = 38,
   kDuplicateKey = 40,
   kInvalidFilename = 45,
+  kRecordHeld = 43,
   kKeysMustBeRebuilt = 46,
   kInvalidRecordDeclaration = 47,
   kFileAlreadyOpen = 51,

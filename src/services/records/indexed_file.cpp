@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <limits>
 
+#include "services/records/database_setting.h"
 #include "services/records/error_state.h"
 #include "services/records/open_files.h"
+#include "services/records/postgres_store.h"
 #include "services/records/record_codec.h"
 #include "services/records/record_store.h"
 
@@ -23,6 +25,17 @@ struct IndexedFile::Impl {
       : layout(l), buffer(static_cast<char*>(b)), path(p.empty() ? std::string(l.file_name) : std::move(p)) {
     store = make_sqlite_store(layout, buffer, path);
   }
+
+  // The store is chosen when the file is opened, so that the setting made at start
+  // (the environment, --database) holds for files declared before it.
+  RecordStore& chosen() {
+    if (!store->is_open()) {
+      const DatabaseSetting& db = database_setting();
+      store = db.connection.empty() ? make_sqlite_store(layout, buffer, path)
+                                    : make_postgres_store(layout, buffer, db);
+    }
+    return *store;
+  }
 };
 
 IndexedFile::IndexedFile(const Layout& layout, void* buffer, std::string path)
@@ -33,9 +46,9 @@ IndexedFile::~IndexedFile() = default;
 const Layout& IndexedFile::layout() const { return impl_->layout; }
 bool IndexedFile::is_open() const { return impl_->store->is_open(); }
 
-void IndexedFile::open() { impl_->store->open(); }
-void IndexedFile::create() { impl_->store->create(); }
-void IndexedFile::build() { impl_->store->build(); }
+void IndexedFile::open() { impl_->chosen().open(); }
+void IndexedFile::create() { impl_->chosen().create(); }
+void IndexedFile::build() { impl_->chosen().build(); }
 
 void IndexedFile::build(KeyId key) {
   // Every key is rebuilt together: one pass over the records serves them all.

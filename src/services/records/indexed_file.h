@@ -37,6 +37,10 @@
 //   the way to say "no current record"); erase() leaves none. Reading by number or
 //   by key does not move the sequential position.
 //
+// Other programs' writes
+//   Reads see what other programs (other users, on a server) committed at most
+//   kOtherWritesSeenWithin after they committed it.
+//
 // Writes
 //   add, put and erase are each one SQLite transaction, durable when they return.
 //   A unique key that would get a second entry with the same value gives 40 and
@@ -45,6 +49,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +81,8 @@ struct Layout {
   std::vector<FieldSpec> fields;
   std::vector<KeySpec> keys;
 };
+
+constexpr std::chrono::milliseconds kOtherWritesSeenWithin{100};
 
 // A key of a layout, by its index in Layout::keys.
 using KeyId = int;

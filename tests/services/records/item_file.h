@@ -3,17 +3,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "services/fixed_string.h"
 #include "support/scratch_dir.h"
+#include "services/records/database_setting.h"
 #include "services/records/error_state.h"
 #include "services/records/indexed_file.h"
 
@@ -76,14 +81,70 @@ inline std::string case_name(std::string_view description) {
   return out;
 }
 
+// The record-service contract runs over both stores from this one harness: ctest
+// runs the contract's tests once on the SQLite files and once more with
+// KELVANOR_TEST_STORE=postgres on the test server named by KELVANOR_TEST_DATABASE
+// (scripts/with-test-server), each test in a fresh schema.
+inline bool on_postgres() {
+  const char* store = std::getenv("KELVANOR_TEST_STORE");
+  return store && std::string(store) == "postgres";
+}
+
+// Runs SQL on the test server through a connection of its own, as another user
+// would; its rows as sql() gives them, or the error message.
+inline std::string pg_sql(const std::string& statement) {
+  PGconn* conn = PQconnectdb(std::getenv("KELVANOR_TEST_DATABASE"));
+  PGresult* r = PQexec(conn, ("SET client_min_messages = warning; " + statement).c_str());
+  std::string out;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+    for (int row = 0; row < PQntuples(r); ++row) {
+      for (int col = 0; col < PQnfields(r); ++col) out += std::string(col ? "|" : "") + PQgetvalue(r, row, col);
+      out += "\n";
+    }
+  } else if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+    out = PQresultErrorMessage(r);
+  }
+  PQclear(r);
+  PQfinish(conn);
+  return out;
+}
+
+// For the few tests of a property of the SQLite files themselves.
+#define SQLITE_FILES_ONLY() \
+  if (on_postgres()) GTEST_SKIP() << "a property of the SQLite files"
+
+// Points the data files at a fresh schema of the test server, for the test's life.
+class PostgresSchema {
+ public:
+  PostgresSchema() {
+    static std::atomic<int> made{0};
+    name_ = "test_" + std::to_string(::getpid()) + "_" + std::to_string(made++);
+    use_database(std::getenv("KELVANOR_TEST_DATABASE"), name_);
+  }
+  ~PostgresSchema() {
+    use_database("", "kelvanor");
+    pg_sql("DROP SCHEMA IF EXISTS \"" + name_ + "\" CASCADE");
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
 class ItemFileTest : public ::testing::Test {
  protected:
   static constexpr const char* kPath = "ITEMS.DAT";
 
   void SetUp() override {
+    if (on_postgres()) {
+      if (!std::getenv("KELVANOR_TEST_DATABASE")) GTEST_SKIP() << "no test server (scripts/with-test-server)";
+      server.emplace();
+    }
     file.create();
     ASSERT_EQ(errorcode(), 0) << error();
   }
+
+  void TearDown() override { file.close(); }
 
   // Adds a record; returns its number (0 when refused).
   int64_t add(std::string_view code, std::string_view group = "", std::string_view name = "") {
@@ -93,6 +154,11 @@ class ItemFileTest : public ::testing::Test {
     item.NAME = name.empty() ? code : name;
     file.add();
     return errorcode() == 0 ? file.pointer() : 0;
+  }
+
+  // Runs SQL on the file's store as another program would (on the test schema).
+  std::string stored(const std::string& statement) const {
+    return server ? pg_sql("SET search_path TO \"" + server->name() + "\"; " + statement) : sql(kPath, statement);
   }
 
   std::string code() const { return std::string(item.CODE.trimmed()); }
@@ -109,6 +175,7 @@ class ItemFileTest : public ::testing::Test {
   }
 
   TempDir dir;
+  std::optional<PostgresSchema> server;
   Item item;
   IndexedFile file{item_layout(), &item, kPath};
 };

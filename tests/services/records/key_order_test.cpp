@@ -63,7 +63,7 @@ TEST_P(KeyWrites, AddIsRefusedWithNothingWritten) {
   EXPECT_EQ(errorcode(), GetParam().code);
   EXPECT_EQ(file.records(), before + (GetParam().code == kOk ? 1 : 0));
   // What is on disk agrees with the count.
-  EXPECT_EQ(sql(kPath, "SELECT count(*) FROM ITM"), std::to_string(file.records()) + "\n");
+  EXPECT_EQ(stored("SELECT count(*) FROM \"ITM\""), std::to_string(file.records()) + "\n");
 }
 
 TEST_P(KeyWrites, PutIsRefusedAndTheRecordKeepsItsValues) {

@@ -156,7 +156,8 @@ TEST_F(ItemFileTest, EveryByteValueRoundTripsThroughAStringField) {
 
 TEST_F(ItemFileTest, StoredTextIsReadableUtf8WithoutTrailingBlanks) {
   add("A", "", "Gr\x81\xE1""e \xB3 caf\x82");  // CP437: u-umlaut, sharp s, box line, e-acute
-  EXPECT_EQ(sql(kPath, "SELECT NAME, length(\"GROUP\") FROM ITM"), "Grüße │ café|0\n");
+  EXPECT_EQ(stored("SELECT \"NAME\", length(\"GROUP\") FROM \"ITM\""), "Grüße │ café|0\n");
+  SQLITE_FILES_ONLY();
   if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell installed";
   FILE* shell = popen("sqlite3 ITEMS.DAT 'SELECT NAME FROM ITM'", "r");
   char line[64] = {};
@@ -177,6 +178,7 @@ TEST_F(ItemFileTest, RecordsCountsAcrossWritesAndReopening) {
 }
 
 TEST_F(ItemFileTest, RemoveRefusesAnOpenFileAndTakesTheSideFilesAlong) {
+  SQLITE_FILES_ONLY();
   add("A");
   IndexedFile::remove(kPath);
   EXPECT_EQ(errorcode(), kFileAlreadyOpen);

@@ -3,12 +3,12 @@
 #include <thread>
 
 #include "item_file.h"
-#include "services/records/read_snapshot.h"
 
 namespace kel::records::testing {
 namespace {
 
 TEST_F(ItemFileTest, WriteMeetingAHeldLockGives32AndLeavesTheFileIntact) {
+  SQLITE_FILES_ONLY();
   add("A");
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(kPath, &other), SQLITE_OK);
@@ -50,9 +50,9 @@ TEST_F(ItemFileTest, ReadsSeeAnotherUsersWritesOnceTheirSnapshotAges) {
   theirs.NAME = "changed";
   other.put();
   ASSERT_EQ(errorcode(), 0);
-  // Reads share one snapshot for a short while; the next read after it has aged
-  // sees the other user's writes.
-  std::this_thread::sleep_for(3 * ReadSnapshot::kMaxAge);
+  // Reads share one snapshot, or a batch read ahead, for a short while; the next
+  // read after it has aged sees the other user's writes.
+  std::this_thread::sleep_for(2 * kOtherWritesSeenWithin);
   EXPECT_EQ(codes_to_end(), (std::vector<std::string>{"B", "E", "G"}));
   file.get_by_number(3);
   EXPECT_EQ(item.NAME.trimmed(), "changed");

@@ -1,0 +1,20 @@
+// Where the data files live: the SQLite files of the current directory (no
+// connection), or the tables of one schema on a PostgreSQL server. Read from
+// KELVANOR_DATABASE (a libpq connection string or URI) and KELVANOR_SCHEMA
+// ("kelvanor" when unset) the first time it is asked for; use_database() replaces
+// it (the --database option). A file takes the setting when it is opened.
+#pragma once
+
+#include <string>
+
+namespace kel::records {
+
+struct DatabaseSetting {
+  std::string connection;  // empty: the SQLite files
+  std::string schema = "kelvanor";
+};
+
+const DatabaseSetting& database_setting();
+void use_database(const std::string& connection, const std::string& schema = "");
+
+}  // namespace kel::records

@@ -1,0 +1,187 @@
+#include "services/records/pg_session.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <map>
+
+#include "services/records/error_state.h"
+
+namespace kel::records {
+namespace {
+
+constexpr Oid kText = 25, kBigint = 20, kBytea = 17;
+
+// The server's SQLSTATE classes, as this program's error codes.
+int pg_error(const PGresult* r, PGconn* conn) {
+  if (!conn || PQstatus(conn) != CONNECTION_OK) return kPathNotFound;  // no server to reach
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (!state) return kAccessDenied;
+  std::string s(state);
+  if (s == "23505") return kDuplicateKey;
+  if (s == "55P03" || s == "40P01" || s == "40001" || s == "55006") return kFileLocked;
+  if (s == "25006") return kReadOnly;
+  if (s == "42501" || s.rfind("28", 0) == 0) return kAccessDenied;
+  if (s.rfind("53", 0) == 0) return 8;  // INSUFFICIENT MEMORY: the server is out of resources
+  if (s.rfind("08", 0) == 0 || s.rfind("57P", 0) == 0) return kPathNotFound;
+  // Tables, columns or types that are not what this program made: not its data.
+  if (s.rfind("42", 0) == 0 || s.rfind("22", 0) == 0 || s.rfind("XX", 0) == 0) return kInvalidDataFile;
+  return kAccessDenied;
+}
+
+bool ok(const PGresult* r) {
+  ExecStatusType st = PQresultStatus(r);
+  return r && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK);
+}
+
+}  // namespace
+
+void PgParams::text(std::string value) {
+  values_.push_back(std::move(value));
+  types_.push_back(kText);
+}
+
+void PgParams::number(int64_t value) {
+  uint64_t v = uint64_t(value);
+  std::string be(8, '\0');
+  for (int i = 0; i < 8; ++i) be[i] = char(uint8_t(v >> (56 - 8 * i)));
+  values_.push_back(std::move(be));
+  types_.push_back(kBigint);
+}
+
+void PgParams::bytes(std::string value) {
+  values_.push_back(std::move(value));
+  types_.push_back(kBytea);
+}
+
+void PgParams::clear() {
+  values_.clear();
+  types_.clear();
+}
+
+void PgParams::pointers(std::vector<const char*>& values, std::vector<int>& lengths) const {
+  values.clear();
+  lengths.clear();
+  for (const std::string& v : values_) {
+    values.push_back(v.data());
+    lengths.push_back(int(v.size()));
+  }
+}
+
+int64_t pg_number(const PGresult* r, int row, int col) {
+  const auto* p = reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, col));
+  int n = PQgetlength(r, row, col);
+  uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+  if (n == 4) return int32_t(uint32_t(v));
+  if (n == 2) return int16_t(uint16_t(v));
+  return int64_t(v);
+}
+
+std::string_view pg_bytes(const PGresult* r, int row, int col) {
+  return {PQgetvalue(r, row, col), size_t(PQgetlength(r, row, col))};
+}
+
+PgSession& PgSession::of(const std::string& connection) {
+  static std::map<std::string, std::unique_ptr<PgSession>> sessions;
+  auto& s = sessions[connection];
+  if (!s) s.reset(new PgSession(connection));
+  return *s;
+}
+
+void PgSession::drop() {
+  if (conn_) PQfinish(conn_);
+  conn_ = nullptr;
+  prepared_.clear();
+  depth_ = 0;  // the server undid what was not committed
+}
+
+int PgSession::connect() {
+  if (conn_ && PQstatus(conn_) == CONNECTION_OK) return kOk;
+  drop();
+  // Defaults first: what the connection string says overrides them. The password
+  // is libpq's business (its password file, PGPASSWORD); TLS settings pass through.
+  const char* keys[] = {"connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
+  const char* values[] = {"5", "kelvanor", "UTF8", connection_.c_str(), nullptr};
+  conn_ = PQconnectdbParams(keys, values, 1);
+  ++generation_;
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    message_ = PQerrorMessage(conn_);
+    PQfinish(conn_);
+    conn_ = nullptr;
+    return kPathNotFound;
+  }
+  // A write that meets another user's lock waits this long, then gives 32, as on
+  // the files.
+  return exec("SET lock_timeout = '2s'");
+}
+
+int PgSession::failed(const PGresult* r) {
+  message_ = r ? PQresultErrorMessage(r) : (conn_ ? PQerrorMessage(conn_) : "");
+  int code = pg_error(r, conn_);
+  if (code == kPathNotFound) drop();
+  return code;
+}
+
+int PgSession::exec(const std::string& sql) {
+  if (int code = connect()) return code;
+  PgResult r(PQexec(conn_, sql.c_str()));
+  return ok(r.get()) ? kOk : failed(r.get());
+}
+
+int PgSession::run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out) {
+  if (int code = connect()) return code;
+  if (!prepared_.count(name)) {
+    PgResult p(PQprepare(conn_, name.c_str(), sql.c_str(), params.size(), params.types().data()));
+    if (!ok(p.get())) return failed(p.get());
+    prepared_.insert(name);
+  }
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  params.pointers(values, lengths);
+  std::vector<int> formats(values.size(), 1);
+  out.reset(PQexecPrepared(conn_, name.c_str(), params.size(), values.data(), lengths.data(), formats.data(), 1));
+  return ok(out.get()) ? kOk : failed(out.get());
+}
+
+int PgSession::write(const std::string& name, const std::string& sql, const PgParams& params, int64_t& changed,
+                     PgResult* out) {
+  changed = 0;
+  bool guarded = in_transaction();
+  if (guarded) {
+    if (int code = exec("SAVEPOINT kelvanor_write")) return code;
+  }
+  PgResult r;
+  int code = run(name, sql, params, r);
+  if (guarded && conn_) {
+    int undone = exec(code == kOk ? "RELEASE SAVEPOINT kelvanor_write" : "ROLLBACK TO SAVEPOINT kelvanor_write");
+    if (code == kOk) code = undone;
+  }
+  if (code == kOk) changed = std::atoll(PQcmdTuples(r.get()));
+  if (out) *out = std::move(r);
+  return code;
+}
+
+int PgSession::begin() {
+  int code = exec(depth_ == 0 ? "BEGIN" : "SAVEPOINT kelvanor_" + std::to_string(depth_));
+  if (code == kOk) ++depth_;
+  return code;
+}
+
+int PgSession::end(bool commit) {
+  if (depth_ == 0) return kOk;
+  int level = --depth_;
+  if (level == 0) {
+    if (!commit) return exec("ROLLBACK");
+    if (int code = connect()) return code;
+    // A transaction a failed statement aborted answers COMMIT with ROLLBACK.
+    PgResult r(PQexec(conn_, "COMMIT"));
+    if (!ok(r.get())) return failed(r.get());
+    return std::strcmp(PQcmdStatus(r.get()), "COMMIT") == 0 ? kOk : kAccessDenied;
+  }
+  std::string savepoint = "kelvanor_" + std::to_string(level);
+  if (commit) return exec("RELEASE SAVEPOINT " + savepoint);
+  return exec("ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint);
+}
+
+}  // namespace kel::records

@@ -1,0 +1,84 @@
+// The one connection of this program to a PostgreSQL server, shared by every file
+// on it, so that writes to several files can be one transaction. Statements are
+// prepared on first use and remembered for the life of the connection; every value
+// travels as a bound parameter in binary form, never inside the SQL text. A lost
+// connection fails the operation under way with an error code and is made anew by
+// the next one.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace kel::records {
+
+// The parameters of one statement, each with its type.
+class PgParams {
+ public:
+  void text(std::string value);     // TEXT, UTF-8
+  void number(int64_t value);       // BIGINT
+  void bytes(std::string value);    // BYTEA
+  void clear();
+  int size() const { return int(values_.size()); }
+  const std::vector<Oid>& types() const { return types_; }
+  // Pointers into the values, valid until the next change.
+  void pointers(std::vector<const char*>& values, std::vector<int>& lengths) const;
+
+ private:
+  std::vector<std::string> values_;
+  std::vector<Oid> types_;
+};
+
+struct PgResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
+
+// Binary result columns.
+int64_t pg_number(const PGresult* r, int row, int col);
+std::string_view pg_bytes(const PGresult* r, int row, int col);
+
+class PgSession {
+ public:
+  // The session of the connection string, made on first use.
+  static PgSession& of(const std::string& connection);
+
+  // A live connection, or the error code of why there is none.
+  int connect();
+  // Runs the statement `name` (prepared from `sql` on first use) with `params`;
+  // binary results in `out`. Returns 0 or the error code.
+  int run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out);
+  // A write: inside a transaction it stands or fails alone (a savepoint), so that a
+  // refused write leaves the others. `changed` gets the number of rows it touched.
+  int write(const std::string& name, const std::string& sql, const PgParams& params, int64_t& changed,
+            PgResult* out = nullptr);
+  // Plain SQL without parameters (DDL, transaction control).
+  int exec(const std::string& sql);
+
+  // Transactions nest: the outermost is BEGIN ... COMMIT, inner ones savepoints.
+  int begin();
+  int end(bool commit);
+  bool in_transaction() const { return depth_ > 0; }
+  // Changes each time the connection is made anew.
+  uint64_t generation() const { return generation_; }
+  // The server's last error message, for messages in words (never holds a password).
+  const std::string& message() const { return message_; }
+
+ private:
+  explicit PgSession(std::string connection) : connection_(std::move(connection)) {}
+  int failed(const PGresult* r);
+  void drop();
+
+  std::string connection_;
+  PGconn* conn_ = nullptr;
+  std::unordered_set<std::string> prepared_;
+  int depth_ = 0;
+  uint64_t generation_ = 0;
+  std::string message_;
+};
+
+}  // namespace kel::records
