@@ -21,7 +21,16 @@ class PostgresStore final : public RecordStore {
         schema_(setting.schema),
         session_(PgSession::of(setting.connection)),
         name_(schema_ + "." + std::string(layout.prefix) + "."),
-        as_read_(layout.record_length, ' ') {}
+        as_read_(layout.record_length, ' '),
+        insert_sql_(pg_schema::insert_sql(schema_, layout)),
+        update_sql_(pg_schema::update_sql(schema_, layout)),
+        delete_sql_(pg_schema::delete_sql(schema_, layout)),
+        by_number_sql_(pg_schema::select_sql(schema_, layout, "NULL") + " WHERE \"RECNO\" = $1") {
+    for (const KeySpec& k : layout.keys) {
+      by_key_sql_.push_back(pg_schema::select_sql(schema_, layout, "NULL") + " WHERE " + schema::quoted(k.name) +
+                            " = $1 ORDER BY \"RECNO\" LIMIT 1");
+    }
+  }
 
   ~PostgresStore() override { close(); }
 
@@ -69,16 +78,14 @@ class PostgresStore final : public RecordStore {
     if (!usable() || !valid_key(key)) return;
     PgParams p;
     p.bytes(key_value(layout_, layout_.keys[key], buffer_));
-    read_one(name_ + "get" + std::to_string(key),
-             pg_schema::select_sql(schema_, layout_, "NULL") + " WHERE " + column(key) + " = $1 ORDER BY \"RECNO\" LIMIT 1",
-             p);
+    read_one(name_ + "get" + std::to_string(key), by_key_sql_[key], p);
   }
 
   void get_by_number(int64_t n) override {
     if (!usable()) return;
     PgParams p;
     p.number(n);
-    read_one(name_ + "number", pg_schema::select_sql(schema_, layout_, "NULL") + " WHERE \"RECNO\" = $1", p);
+    read_one(name_ + "number", by_number_sql_, p);
   }
 
   void set(KeyId order) override {
@@ -150,7 +157,7 @@ class PostgresStore final : public RecordStore {
     add_keys(p, layout_, buffer_);
     PgResult r;
     int64_t changed = 0;
-    int code = session_.write(name_ + "insert", pg_schema::insert_sql(schema_, layout_), p, changed, &r);
+    int code = session_.write(name_ + "insert", insert_sql_, p, changed, &r);
     sequence_.forget_batch();
     if (code == kOk) now_current(pg_number(r.get(), 0, 0));
     set_error(code);
@@ -165,7 +172,7 @@ class PostgresStore final : public RecordStore {
     p.number(current_);
     add_fields(p, layout_, as_read_.data());
     int64_t changed = 0;
-    int code = session_.write(name_ + "update", pg_schema::update_sql(schema_, layout_), p, changed);
+    int code = session_.write(name_ + "update", update_sql_, p, changed);
     sequence_.forget_batch();
     if (code == kOk && changed == 0) code = kRecordHeld;  // another user changed or deleted it
     if (code == kOk) std::memcpy(as_read_.data(), buffer_, layout_.record_length);
@@ -179,7 +186,7 @@ class PostgresStore final : public RecordStore {
     p.number(current_);
     add_fields(p, layout_, as_read_.data());
     int64_t changed = 0;
-    int code = session_.write(name_ + "delete", pg_schema::delete_sql(schema_, layout_), p, changed);
+    int code = session_.write(name_ + "delete", delete_sql_, p, changed);
     sequence_.forget_batch();
     if (code == kOk && changed == 0) code = kRecordHeld;
     if (code == kOk) current_ = 0;
@@ -205,9 +212,25 @@ class PostgresStore final : public RecordStore {
     set_error(session_.end(commit));
   }
 
-  void begin_batch() override { begin_writes(); }
-  void commit_batch() override { end_writes(true); }
-  void rollback_batch() override { end_writes(false); }
+  // One transaction that any failure undoes whole, so no row needs a savepoint.
+  void add_all(const std::function<bool(char* image)>& next) override {
+    if (!usable()) return;
+    int code = session_.begin();
+    if (code != kOk) return set_error(code);
+    std::string image(layout_.record_length, ' ');
+    PgParams p;
+    PgResult r;
+    while (code == kOk && next(image.data())) {
+      p.clear();
+      add_fields(p, layout_, image.data());
+      add_keys(p, layout_, image.data());
+      code = session_.run(name_ + "insert", insert_sql_, p, r);
+    }
+    int ended = session_.end(code == kOk);
+    sequence_.forget_batch();
+    current_ = 0;
+    set_error(code != kOk ? code : ended);
+  }
 
  private:
   bool usable() {
@@ -262,6 +285,9 @@ class PostgresStore final : public RecordStore {
   std::string as_read_;  // the current record as it was read or written
   int writes_ = 0;       // begin_writes() not yet ended
   uint64_t generation_ = 0;
+  // The SQL of the statements run most, made once.
+  std::string insert_sql_, update_sql_, delete_sql_, by_number_sql_;
+  std::vector<std::string> by_key_sql_;
 };
 
 }  // namespace
