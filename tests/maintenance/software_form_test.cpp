@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/browse_tables.h"
 #include "maintenance/forms.h"
 #include "maintenance/maintenance_fixture.h"
 #include "services/calendar.h"
@@ -186,6 +187,26 @@ TEST_F(SoftwareFormTest, TheHintShowsOnceANewPackageHasANickname) {
   ASSERT_FALSE(returned_);
   EXPECT_EQ(testing::text_at(screens_seen()[1], kHintRow, kHintCol, 26), "");
   EXPECT_EQ(testing::text_at(last_screen(), kHintRow, kHintCol, 26), "<F2> = Installation Update");
+}
+
+TEST_F(SoftwareFormTest, TheSoftwareTableAddsChangesAndDeletesThroughTheForm) {
+  add_package("AB");
+  add_package("ZZ");
+  install("AB", "PC1");
+  press(keys_of({key::Del, 'Y', key::Enter,                                                  // AB and its installation
+                 key::Ins, "New"sv, key::Enter, "nw"sv, key::Enter, "wp"sv, key::Enter, "acme"sv, key::CtrlEnter,
+                 key::alt('c'), 'X', key::CtrlEnter,                                         // the new one changed
+                 key::alt('q')}));
+  data::reg_file().get_by_number(0);
+  data::reg_file().clear();
+  ACTION_CODE = 4;
+  ASSERT_TRUE(run(SWREGT));
+  EXPECT_EQ(ACTION_CODE, 4) << "left with Alt-Q: nothing picked";
+  EXPECT_FALSE(package("AB"));
+  EXPECT_TRUE(installations().empty());
+  ASSERT_TRUE(package("NW"));
+  EXPECT_EQ(REG.PRODUCT.trimmed(), "NewX");
+  EXPECT_TRUE(package("ZZ"));
 }
 
 class SoftwareUpkeepTest : public SoftwareFormTest {
