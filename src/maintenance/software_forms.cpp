@@ -120,8 +120,9 @@ std::vector<screen::MenuEntry> licence_entries() {
 }
 
 FormSpec software_form(void (*installation_table)()) {
-  // Inside the selection screen's box, under its title; it saves nothing.
-  screen::ScreenDef window{4, 3, 19, 76, kFormColour, false, {}, {}};
+  // Inside the selection screen's box, under its title. It saves what it covers:
+  // opened from a table or a lookup, it must give that window back whole.
+  screen::ScreenDef window{4, 3, 19, 76, kFormColour, true, {}, {}};
   for (auto [row, label] : {std::pair{3, "Product"}, {4, "Nickname"}, {6, "Category"}, {8, "Publisher"},
                             {10, "Registration No."}, {11, "License Type"}, {12, "Number of Users"},
                             {14, "Version Number"}, {15, "Purchase Date"}, {16, "Replacement $"}, {17, "Vendor Code"}})

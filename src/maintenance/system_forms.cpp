@@ -20,7 +20,7 @@ const Upkeep kSystemUpkeep{data::use_file, data::SBS_KEY::BY_SYSTEMID, data::SBS
                            "Updating System by Software Records", "Deleting System by Software Records"};
 
 FormSpec system_form(void (*installation_table)()) {
-  // Unlike the software form, this window saves what it covers and has a title.
+  // Unlike the software form, this window has a title of its own.
   screen::ScreenDef window{3, 3, 20, 76, kFormColour, true, {}, {}};
   add_title(window, 1, 4, "System/User Information");
   window.items.push_back(screen::Text{4, 4, "System/User"});

@@ -209,6 +209,18 @@ TEST_F(SoftwareFormTest, TheSoftwareTableAddsChangesAndDeletesThroughTheForm) {
   EXPECT_TRUE(package("ZZ"));
 }
 
+TEST_F(SoftwareFormTest, AFormLeftFromTheTableGivesTheTableBackWhole) {
+  add_package("P1");
+  press({key::Ins, key::Esc});
+  data::reg_file().get_by_number(0);
+  ACTION_CODE = 4;
+  EXPECT_FALSE(run(SWREGT));
+  const screen::Grid& g = last_screen();
+  EXPECT_EQ(g.at(6, 63).ch, 0xDA) << "the table's box";
+  EXPECT_EQ(testing::text_at(g, 7, 66, 8), "P1");
+  EXPECT_EQ(testing::text_at(g, 22, 62, 7), "Search:");
+}
+
 class SoftwareUpkeepTest : public SoftwareFormTest {
  protected:
   void SetUp() override {
