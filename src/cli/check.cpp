@@ -103,7 +103,7 @@ bool Check::check_files() {
     for (const auto& mismatch : found.keys) {
       problem(name + " record " + std::to_string(mismatch.record) + ": its stored key " +
               std::string(layout.keys[size_t(mismatch.key)].name) +
-              " does not match the record; start kelvanor to repair it");
+              " does not match the record: the keys must be rebuilt");
     }
   }
   return true;
