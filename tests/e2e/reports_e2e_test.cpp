@@ -44,12 +44,6 @@ bool wait_for_size(const std::filesystem::path& path, size_t size) {
   return false;
 }
 
-std::string dump(const TmuxSession& session) {
-  std::string out = "\nscreen:\n";
-  for (const std::string& row : session.screen()) out += "|" + row + "\n";
-  return out;
-}
-
 class ReportsE2eTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -61,13 +55,13 @@ class ReportsE2eTest : public testing::Test {
   bool open_entry(int downs, const std::string& shown, const std::string& environment = "") {
     session_ = std::make_unique<TmuxSession>(environment + " '" KELVANOR_BINARY "'; sleep 60");
     if (!session_->wait_for("Maintain Data Base")) {
-      ADD_FAILURE() << "no main menu" << dump(*session_);
+      ADD_FAILURE() << "no main menu" << session_->dump();
       return false;
     }
     for (int i = 0; i < downs; ++i) session_->keys({"Down"});
     session_->keys({"Enter"});
     if (!session_->wait_for(shown)) {
-      ADD_FAILURE() << "no " << shown << dump(*session_);
+      ADD_FAILURE() << "no " << shown << session_->dump();
       return false;
     }
     return true;
@@ -92,9 +86,9 @@ TEST_F(ReportsE2eTest, CategoriesToADiskFile) {
   ASSERT_TRUE(session_->wait_for("Press <Enter> to begin"));
   session_->keys({"Enter"});
   const std::string expected = expected_listing();
-  ASSERT_TRUE(wait_for_size(file("cats.txt"), expected.size())) << dump(*session_);
+  ASSERT_TRUE(wait_for_size(file("cats.txt"), expected.size())) << session_->dump();
   EXPECT_EQ(without_clock(read_file(file("cats.txt"))), expected);
-  EXPECT_TRUE(session_->wait_until_gone("Press <Enter> to begin")) << dump(*session_);
+  EXPECT_TRUE(session_->wait_until_gone("Press <Enter> to begin")) << session_->dump();
   EXPECT_TRUE(session_->shows("Maintain Data Base"));
 }
 
@@ -102,7 +96,7 @@ TEST_F(ReportsE2eTest, CategoriesToAPrinterPortSetToAFile) {
   if (!open_destination("KELVANOR_LPT2=./printed.txt")) return;
   session_->keys({"Enter", "Right", "Enter", "Enter"});  // Printer, LPT2, begin
   const std::string expected = expected_listing();
-  ASSERT_TRUE(wait_for_size(file("printed.txt"), expected.size())) << dump(*session_);
+  ASSERT_TRUE(wait_for_size(file("printed.txt"), expected.size())) << session_->dump();
   EXPECT_EQ(without_clock(read_file(file("printed.txt"))), expected);
   EXPECT_FALSE(std::filesystem::exists(file("LPT2")));
 }
@@ -110,26 +104,26 @@ TEST_F(ReportsE2eTest, CategoriesToAPrinterPortSetToAFile) {
 TEST_F(ReportsE2eTest, ASpoolerThatRefusesTheJobIsToldOnTheScreen) {
   if (!open_destination("KELVANOR_LPT1=false")) return;
   session_->keys({"Enter", "Enter", "Enter"});  // Printer, LPT1, begin
-  ASSERT_TRUE(session_->wait_for("The report was not printed.")) << dump(*session_);
+  ASSERT_TRUE(session_->wait_for("The report was not printed.")) << session_->dump();
   EXPECT_TRUE(session_->shows("Press any key to continue"));
   session_->type("x");
-  EXPECT_TRUE(session_->wait_until_gone("The report was not printed.")) << dump(*session_);
+  EXPECT_TRUE(session_->wait_until_gone("The report was not printed.")) << session_->dump();
   EXPECT_TRUE(session_->shows("Maintain Data Base"));
 }
 
 TEST_F(ReportsE2eTest, TheSupportListingBySystemAsksForItsLimitsThenItsDestination) {
   if (!open_entry(9, "Limit this report by")) return;
   session_->keys({"Enter", "Enter"});  // both limits left blank
-  ASSERT_TRUE(session_->wait_for("ZZZZZZZZ")) << dump(*session_);
+  ASSERT_TRUE(session_->wait_for("ZZZZZZZZ")) << session_->dump();
   session_->keys({"Enter"});
-  ASSERT_TRUE(session_->wait_for("Software Support Listing by System/Users")) << dump(*session_);
+  ASSERT_TRUE(session_->wait_for("Software Support Listing by System/Users")) << session_->dump();
   session_->type("D");
   session_->keys({"Enter"});
   session_->type("support.txt");
   session_->keys({"Enter", "Enter"});
   // No installation at all: the page header, the end line and the footer.
   const std::string report = expected("swsuplu_none");
-  ASSERT_TRUE(wait_for_size(file("support.txt"), report.size())) << dump(*session_);
+  ASSERT_TRUE(wait_for_size(file("support.txt"), report.size())) << session_->dump();
   EXPECT_EQ(without_clock(read_file(file("support.txt"))), report);
 }
 

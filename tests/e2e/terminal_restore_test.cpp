@@ -27,12 +27,6 @@ constexpr const char* kRunScript =
     "echo \"EXIT=$?\"\n"
     "stty -g | cmp -s - modes.txt && echo MODES-SAME\n";
 
-std::string dump(const TmuxSession& session) {
-  std::string out = "\nscreen:\n";
-  for (const std::string& row : session.screen()) out += "|" + row + "\n";
-  return out;
-}
-
 struct CellColours {
   int row, col;
   const char* colours;  // SGR foreground;background
@@ -43,7 +37,7 @@ class RealTerminalTest : public testing::Test {
   void SetUp() override {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     session_ = std::make_unique<TmuxSession>("env PS1='e2e$ ' bash --norc --noprofile");
-    ASSERT_TRUE(session_->wait_for("e2e$")) << dump(*session_);
+    ASSERT_TRUE(session_->wait_for("e2e$")) << session_->dump();
   }
 
   // Runs the program from the shell (after `environment`, settings for it) and waits
@@ -58,7 +52,7 @@ class RealTerminalTest : public testing::Test {
       if (session_->wait_for(ready, 200ms)) return !HasFailure();
     ADD_FAILURE() << (session_->shows("EXIT=") ? "the program ended at once" : "the program did not show \"" +
                                                                                  std::string(ready) + "\"")
-                  << dump(*session_);
+                  << session_->dump();
     return false;
   }
 
@@ -71,8 +65,8 @@ class RealTerminalTest : public testing::Test {
   // The program has ended with `status` and the terminal is as the shell left it.
   void expect_restored(int status) {
     const TmuxSession& s = *session_;
-    ASSERT_TRUE(s.wait_for("EXIT=" + std::to_string(status))) << dump(s);
-    EXPECT_TRUE(s.wait_for("MODES-SAME")) << "terminal modes not restored" << dump(s);
+    ASSERT_TRUE(s.wait_for("EXIT=" + std::to_string(status))) << s.dump();
+    EXPECT_TRUE(s.wait_for("MODES-SAME")) << "terminal modes not restored" << s.dump();
     EXPECT_EQ(s.format("#{alternate_on}"), "0") << "still on the alternate screen";
     EXPECT_EQ(s.format("#{cursor_flag}"), "1") << "cursor left hidden";
     EXPECT_EQ(s.format("#{keypad_flag}"), "0") << "keypad left in application mode";
@@ -92,9 +86,9 @@ class RealTerminalTest : public testing::Test {
     s.keys({"C-Enter"});
     s.type("x");
     s.keys({"Enter", "C-d"});
-    ASSERT_TRUE(s.wait_for("CAT-DONE")) << dump(s);
-    EXPECT_FALSE(s.shows("13;5u")) << "key reports left on" << dump(s);
-    EXPECT_FALSE(s.shows("27;5;13~")) << "key reports left on" << dump(s);
+    ASSERT_TRUE(s.wait_for("CAT-DONE")) << s.dump();
+    EXPECT_FALSE(s.shows("13;5u")) << "key reports left on" << s.dump();
+    EXPECT_FALSE(s.shows("27;5;13~")) << "key reports left on" << s.dump();
   }
 
   template <size_t N>
@@ -111,7 +105,7 @@ TEST_F(RealTerminalTest, TypesRedrawsAndExitsRestoringTheTerminal) {
   const TmuxSession& s = *session_;
   EXPECT_TRUE(s.wait_for_at(1, 1, " KELVANOR "));
   EXPECT_TRUE(s.wait_for_at(1, 69, "Release 1.0"));
-  EXPECT_TRUE(s.wait_for_at(5, 8, "Maintain Data Base")) << dump(s);
+  EXPECT_TRUE(s.wait_for_at(5, 8, "Maintain Data Base")) << s.dump();
   // The PC colours as the terminal shows them.
   const CellColours menu_colours[] = {
       {1, 1, "97;47"},   // white on grey
@@ -125,16 +119,16 @@ TEST_F(RealTerminalTest, TypesRedrawsAndExitsRestoringTheTerminal) {
 
   // Too small: a notice, and keys are ignored until the terminal is large enough.
   s.resize(60, 20);
-  ASSERT_TRUE(s.wait_for("needs a terminal of at least 80 x 25")) << dump(s);
+  ASSERT_TRUE(s.wait_for("needs a terminal of at least 80 x 25")) << s.dump();
   s.keys({"Escape"});
   s.resize(80, 25);
-  ASSERT_TRUE(s.wait_for_at(1, 1, " KELVANOR ")) << dump(s);
-  EXPECT_TRUE(s.wait_for_at(5, 8, "Maintain Data Base")) << dump(s);
+  ASSERT_TRUE(s.wait_for_at(1, 1, " KELVANOR ")) << s.dump();
+  EXPECT_TRUE(s.wait_for_at(5, 8, "Maintain Data Base")) << s.dump();
   EXPECT_FALSE(s.shows("Exit Program?")) << "a key pressed while too small was taken";
 
   // Ctrl-X stands in for Ctrl-Esc: straight to the exit question.
   s.bytes("\x18");
-  ASSERT_TRUE(s.wait_for("Exit Program?")) << dump(s);
+  ASSERT_TRUE(s.wait_for("Exit Program?")) << s.dump();
   const CellColours prompt_colours[] = {
       {12, 32, "97;41"},  // white on red
       {12, 47, "93;41"},  // yellow on red
@@ -142,7 +136,7 @@ TEST_F(RealTerminalTest, TypesRedrawsAndExitsRestoringTheTerminal) {
   };
   expect_colours(prompt_colours);
   s.keys({"Right"});
-  ASSERT_TRUE(s.wait_for_at(12, 47, "Yes")) << dump(s);
+  ASSERT_TRUE(s.wait_for_at(12, 47, "Yes")) << s.dump();
   s.keys({"Enter"});
   expect_restored(0);
 }
@@ -152,11 +146,11 @@ TEST_F(RealTerminalTest, TypesRedrawsAndExitsRestoringTheTerminal) {
 TEST_F(RealTerminalTest, ExitLeavesTheScreenClearedWithoutAnAlternateScreen) {
   if (!start_program(" KELVANOR ", "TERM=linux ")) return;
   const TmuxSession& s = *session_;
-  ASSERT_TRUE(s.wait_for("Maintain Data Base")) << dump(s);
+  ASSERT_TRUE(s.wait_for("Maintain Data Base")) << s.dump();
   s.keys({"C-x", "y", "Enter"});
   expect_restored(0);
   for (const char* drawn : {"KELVANOR", "Maintain Data Base", "Exit Program?", "\u2591"})
-    EXPECT_FALSE(s.shows(drawn)) << drawn << " left on the screen" << dump(s);
+    EXPECT_FALSE(s.shows(drawn)) << drawn << " left on the screen" << s.dump();
 }
 
 // Where the terminal says it has direct colour, the PC colours are drawn with their
@@ -164,7 +158,7 @@ TEST_F(RealTerminalTest, ExitLeavesTheScreenClearedWithoutAnAlternateScreen) {
 TEST_F(RealTerminalTest, DirectColourWhereTheTerminalHasIt) {
   if (!start_program(" KELVANOR ", "COLORTERM=truecolor ")) return;
   const TmuxSession& s = *session_;
-  ASSERT_TRUE(s.wait_for_at(5, 8, "Maintain Data Base")) << dump(s);
+  ASSERT_TRUE(s.wait_for_at(5, 8, "Maintain Data Base")) << s.dump();
   const CellColours direct[] = {
       {1, 1, "38;2;255;255;255;48;2;170;170;170"},  // white on grey
       {5, 8, "38;2;255;255;85;48;2;0;0;170"},       // yellow on blue
@@ -180,12 +174,12 @@ TEST_F(RealTerminalTest, DirectColourWhereTheTerminalHasIt) {
 TEST_F(RealTerminalTest, ALongAnswerFromTheTerminalIsNoKey) {
   if (!start_program()) return;
   const TmuxSession& s = *session_;
-  ASSERT_TRUE(s.wait_for_at(7, 8, "     Software     ")) << dump(s);
+  ASSERT_TRUE(s.wait_for_at(7, 8, "     Software     ")) << s.dump();
   s.bytes("\033[?64;1;2;6;9;15;16;17;18;21;22;28c");
   s.keys({"Enter"});  // runs the entry under the bar
-  ASSERT_TRUE(s.wait_for("Software Registration")) << dump(s);
+  ASSERT_TRUE(s.wait_for("Software Registration")) << s.dump();
   s.keys({"C-x"});
-  ASSERT_TRUE(s.wait_for_at(7, 8, "     Software     ")) << dump(s);
+  ASSERT_TRUE(s.wait_for_at(7, 8, "     Software     ")) << s.dump();
   s.keys({"C-x", "y", "Enter"});
   expect_restored(0);
 }
@@ -208,9 +202,9 @@ TEST_F(RealTerminalTest, CtrlEscInEveryFormReachesTheProgram) {
   for (const ModifiedKeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     s.bytes(c.bytes);
-    ASSERT_TRUE(s.wait_for("Exit Program?")) << dump(s);
+    ASSERT_TRUE(s.wait_for("Exit Program?")) << s.dump();
     s.keys({"Escape"});  // No
-    ASSERT_TRUE(s.wait_until_gone("Exit Program?")) << dump(s);
+    ASSERT_TRUE(s.wait_until_gone("Exit Program?")) << s.dump();
   }
   s.keys({"C-x", "y", "Enter"});
   expect_restored(0);

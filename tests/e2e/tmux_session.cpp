@@ -120,6 +120,10 @@ void TmuxSession::keys(std::initializer_list<std::string_view> names) const {
   }
 }
 
+void TmuxSession::repeat(std::string_view name, int times) const {
+  for (int i = 0; i < times; ++i) keys({name});
+}
+
 void TmuxSession::type(std::string_view text) const {
   tmux({"send-keys", "-t", "0", "-l", std::string(text)});
 }
@@ -206,6 +210,12 @@ std::string TmuxSession::colours_at(int row, int col) const {
 std::string TmuxSession::format(std::string_view fmt) const {
   std::string out = tmux({"display-message", "-p", "-t", "0", std::string(fmt)});
   while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::string TmuxSession::dump() const {
+  std::string out = "\nscreen:\n";
+  for (const std::string& row : screen()) out += "|" + row + "\n";
   return out;
 }
 

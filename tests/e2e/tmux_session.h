@@ -32,6 +32,8 @@ class TmuxSession {
   // After an Escape the harness waits out the program's Esc timer, so that the
   // next key is not read as Alt plus that key.
   void keys(std::initializer_list<std::string_view> names) const;
+  // One tmux key name sent `times` times.
+  void repeat(std::string_view name, int times) const;
   // Text typed as it is.
   void type(std::string_view text) const;
   // Exact bytes, as a terminal would send them.
@@ -49,6 +51,9 @@ class TmuxSession {
   std::string colours_at(int row, int col) const;
   // A tmux format evaluated for the pane ("#{alternate_on}" ...).
   std::string format(std::string_view fmt) const;
+
+  // The screen as text, a row a line, for a failure's message.
+  std::string dump() const;
 
   // Whether `text` is on the screen now.
   bool shows(std::string_view text) const;
