@@ -1,25 +1,18 @@
 #include "services/records/pg_codec.h"
 
-#include <cstring>
-
-#include "services/records/cp437.h"
+#include "services/records/field_values.h"
 #include "services/records/record_codec.h"
 
 namespace kel::records {
 
 void add_fields(PgParams& params, const Layout& layout, const char* image) {
   for (const FieldSpec& f : layout.fields) {
-    const char* src = image + f.offset;
     if (f.type == FieldType::String) {
-      size_t n = f.length;
-      while (n > 0 && src[n - 1] == ' ') --n;
       std::string text;
-      cp437::append_utf8({src, n}, text);
+      stored_text(f, image, text);
       params.text(std::move(text));
     } else {
-      uint32_t v = 0;
-      for (size_t i = 0; i < f.length; ++i) v |= uint32_t(uint8_t(src[i])) << (8 * i);
-      params.number(f.length == 2 ? int64_t(int16_t(v)) : int64_t(int32_t(v)));
+      params.number(read_int(image + f.offset, f.length));
     }
   }
 }
@@ -31,13 +24,13 @@ void add_keys(PgParams& params, const Layout& layout, const char* image) {
 void read_record(const PGresult* r, int row, int first, const Layout& layout, char* image) {
   int col = first;
   for (const FieldSpec& f : layout.fields) {
-    char* dst = image + f.offset;
-    if (f.type == FieldType::String) {
-      size_t n = PQgetisnull(r, row, col) ? 0 : cp437::to_cp437(pg_bytes(r, row, col), dst, f.length);
-      std::memset(dst + n, ' ', f.length - n);
+    if (PQgetisnull(r, row, col)) {
+      f.type == FieldType::String ? load_text(f, nullptr, 0, image) : write_int(image + f.offset, f.length, 0);
+    } else if (f.type == FieldType::String) {
+      std::string_view text = pg_bytes(r, row, col);
+      load_text(f, text.data(), text.size(), image);
     } else {
-      uint64_t v = PQgetisnull(r, row, col) ? 0 : uint64_t(pg_number(r, row, col));
-      for (size_t i = 0; i < f.length; ++i) dst[i] = char(uint8_t(v >> (8 * i)));
+      write_int(image + f.offset, f.length, pg_number(r, row, col));
     }
     ++col;
   }

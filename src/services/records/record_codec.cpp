@@ -4,35 +4,16 @@
 #include <cstring>
 #include <limits>
 
-#include "services/records/cp437.h"
+#include "services/records/field_values.h"
 
 namespace kel::records {
 namespace {
-
-int64_t read_int(const char* p, size_t length) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < length; ++i) v |= uint32_t(uint8_t(p[i])) << (8 * i);
-  return length == 2 ? int64_t(int16_t(v)) : int64_t(int32_t(v));
-}
-
-void write_int(char* p, size_t length, int64_t value) {
-  auto v = uint64_t(value);
-  for (size_t i = 0; i < length; ++i) p[i] = char(uint8_t(v >> (8 * i)));
-}
 
 void put_upper(const char* src, size_t n, std::string& out) {
   for (size_t i = 0; i < n; ++i) {
     char c = src[i];
     out.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
   }
-}
-
-// A string field from its stored text: CP437 at full width, blank-padded. NULL
-// (a damaged file) reads as blanks.
-void store_text(const FieldSpec& f, const unsigned char* text, int bytes, char* image) {
-  char* dst = image + f.offset;
-  size_t n = text ? cp437::to_cp437({reinterpret_cast<const char*>(text), size_t(bytes)}, dst, f.length) : 0;
-  std::memset(dst + n, ' ', f.length - n);
 }
 
 // kelvanor_key(k, component, ...): the key value of key k of the layout from the
@@ -50,7 +31,7 @@ void key_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_value* v = argv[i + 1];
     if (f.type == FieldType::String) {
       const unsigned char* text = sqlite3_value_text(v);
-      store_text(f, text, sqlite3_value_bytes(v), image.data());
+      load_text(f, reinterpret_cast<const char*>(text), size_t(sqlite3_value_bytes(v)), image.data());
     } else {
       write_int(image.data() + f.offset, f.length, sqlite3_value_int64(v));
     }
@@ -81,21 +62,23 @@ std::string key_value(const Layout& layout, const KeySpec& key, const char* imag
   return value;
 }
 
-int bind_record(sqlite3_stmt* stmt, int first, const Layout& layout, const char* image) {
+int bind_fields(sqlite3_stmt* stmt, int first, const Layout& layout, const char* image) {
   int p = first;
   std::string text;
   for (const FieldSpec& f : layout.fields) {
-    const char* src = image + f.offset;
     if (f.type == FieldType::String) {
-      size_t n = f.length;
-      while (n > 0 && src[n - 1] == ' ') --n;
       text.clear();
-      cp437::append_utf8({src, n}, text);
+      stored_text(f, image, text);
       sqlite3_bind_text(stmt, p++, text.data(), int(text.size()), SQLITE_TRANSIENT);
     } else {
-      sqlite3_bind_int64(stmt, p++, read_int(src, f.length));
+      sqlite3_bind_int64(stmt, p++, read_int(image + f.offset, f.length));
     }
   }
+  return p;
+}
+
+int bind_record(sqlite3_stmt* stmt, int first, const Layout& layout, const char* image) {
+  int p = bind_fields(stmt, first, layout, image);
   for (const KeySpec& k : layout.keys) {
     std::string v = key_value(layout, k, image);
     sqlite3_bind_blob(stmt, p++, v.data(), int(v.size()), SQLITE_TRANSIENT);
@@ -108,7 +91,7 @@ void read_record(sqlite3_stmt* stmt, int first, const Layout& layout, char* imag
   for (const FieldSpec& f : layout.fields) {
     char* dst = image + f.offset;
     if (f.type == FieldType::String) {
-      store_text(f, sqlite3_column_text(stmt, col), sqlite3_column_bytes(stmt, col), image);
+      load_text(f, reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)), size_t(sqlite3_column_bytes(stmt, col)), image);
     } else {
       write_int(dst, f.length, sqlite3_column_int64(stmt, col));
     }

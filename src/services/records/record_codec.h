@@ -15,6 +15,10 @@ namespace kel::records {
 // width, laid end to end.
 std::string key_value(const Layout& layout, const KeySpec& key, const char* image);
 
+// Binds the fields of `image` to parameters first, first+1, ... in layout order.
+// Returns the next free parameter index.
+int bind_fields(sqlite3_stmt* stmt, int first, const Layout& layout, const char* image);
+
 // Binds the fields of `image` to parameters first, first+1, ... in layout order, then
 // its key values in key order. Returns the next free parameter index.
 int bind_record(sqlite3_stmt* stmt, int first, const Layout& layout, const char* image);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -18,6 +19,7 @@
 #include "services/records/sqlite_entries.h"
 #include "services/records/sqlite_error.h"
 #include "services/records/statement.h"
+#include "services/records/unchanged_guard.h"
 #include "services/records/whole_file.h"
 
 namespace kel::records {
@@ -72,6 +74,7 @@ class SqliteStore final : public RecordStore {
   sqlite3* db = nullptr;
   bool needs_build = false;
   int64_t current = 0;
+  std::string as_read = std::string(layout.record_length, ' ');  // the current record as read or written
 
   Statement insert, update, remove, by_number, count;
   ReadSnapshot reads;
@@ -127,8 +130,10 @@ class SqliteStore final : public RecordStore {
       if (rc == SQLITE_OK) rc = s.prepare(db, sql);
     };
     prep(insert, schema::insert_sql(layout));
-    prep(update, schema::update_sql(layout));
-    prep(remove, "DELETE FROM " + t + " WHERE \"RECNO\" = ?1");
+    auto parameter = [](int n) { return "?" + std::to_string(n); };
+    const int written = int(layout.fields.size() + layout.keys.size());
+    prep(update, schema::update_sql(layout) + " AND " + unchanged_sql(layout, written + 2, parameter));
+    prep(remove, "DELETE FROM " + t + " WHERE \"RECNO\" = ?1 AND " + unchanged_sql(layout, 2, parameter));
     prep(by_number, schema::select_sql(layout, "NULL") + " WHERE \"RECNO\" = ?1");
     prep(count, "SELECT value FROM kelvanor WHERE name = 'records'");
     if (rc == SQLITE_OK) rc = reads.prepare(db);
@@ -296,7 +301,7 @@ class SqliteStore final : public RecordStore {
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
       read_record(stmt, 2, layout, buffer);
-      current = sqlite3_column_int64(stmt, 0);
+      now_current(sqlite3_column_int64(stmt, 0));
       return kOk;
     }
     current = 0;
@@ -328,7 +333,7 @@ class SqliteStore final : public RecordStore {
     if (!usable()) return;
     int64_t number = 0;
     int code = sequence.step(forward, buffer, number);
-    if (code == kOk) current = number;
+    if (code == kOk) now_current(number);
     set_result(code);
   }
 
@@ -342,6 +347,12 @@ class SqliteStore final : public RecordStore {
 
   // ---- writes ----
 
+  // PUT and DELETE touch the record only while it holds what was read here.
+  void now_current(int64_t number) {
+    current = number;
+    std::memcpy(as_read.data(), buffer, layout.record_length);
+  }
+
   int write(sqlite3_stmt* stmt) {
     reads.leave();
     ResetOnExit reset{stmt};
@@ -354,7 +365,7 @@ class SqliteStore final : public RecordStore {
     if (!usable()) return;
     bind_record(insert, 1, layout, buffer);
     int code = write(insert);
-    if (code == kOk) current = sqlite3_last_insert_rowid(db);
+    if (code == kOk) now_current(sqlite3_last_insert_rowid(db));
     set_error(code);
   }
 
@@ -363,8 +374,10 @@ class SqliteStore final : public RecordStore {
     if (current == 0) return set_error(kRecordNotAvailable);
     int p = bind_record(update, 1, layout, buffer);
     sqlite3_bind_int64(update, p, current);
+    bind_fields(update, p + 1, layout, as_read.data());
     int code = write(update);
-    if (code == kOk && sqlite3_changes(db) == 0) code = kRecordNotFound;  // erased by another program
+    if (code == kOk && sqlite3_changes(db) == 0) code = kRecordHeld;  // another program changed or erased it
+    if (code == kOk) now_current(current);
     set_error(code);
   }
 
@@ -372,8 +385,9 @@ class SqliteStore final : public RecordStore {
     if (!usable()) return;
     if (current == 0) return set_error(kRecordNotAvailable);
     sqlite3_bind_int64(remove, 1, current);
+    bind_fields(remove, 2, layout, as_read.data());
     int code = write(remove);
-    if (code == kOk && sqlite3_changes(db) == 0) code = kRecordNotFound;
+    if (code == kOk && sqlite3_changes(db) == 0) code = kRecordHeld;
     if (code == kOk) current = 0;
     set_error(code);
   }
