@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "services/fixed_string.h"
+#include "services/screen/field_builders.h"
 #include "services/screen/fields.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
@@ -42,18 +43,11 @@ screen::ScreenDef prompt_screen(const PromptSpec& p, Str<3>& answer) {
       screen::Shadow{kRows, 2, 1, kCols - 1, kShadowColour, true},
       screen::Shadow{2, kCols, kRows - 1, 1, kShadowColour, true},
   };
-  screen::FieldDef field;
-  field.kind = screen::FieldKind::Menu;
-  field.row = 2;
-  field.col = p.answer_col;
-  field.picture = screen::Picture::string(3);
-  field.var = screen::var(answer);
-  field.attr = kAnswerColour;
-  field.edit_attr = kAnswerColour;
-  field.entries = {{2, p.no_col, "No"}, {2, p.yes_col, "Yes"}};
-  field.entry_attr = kHiddenColour;
-  field.bar_attr = kHiddenColour;
-  def.fields.push_back(std::move(field));
+  def.fields = {screen::menu_field(2, p.answer_col, 3, screen::var(answer), {{2, p.no_col, "No"}, {2, p.yes_col, "Yes"}},
+                                   {.entry_attr = kHiddenColour,
+                                    .bar_attr = kHiddenColour,
+                                    .attr = kAnswerColour,
+                                    .edit_attr = kAnswerColour})};
   return def;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "services/screen/field_builders.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/window.h"
 
@@ -40,18 +41,10 @@ screen::ScreenDef viewer_screen(Str<25>& search_text) {
       screen::Text{25, 74, "]", kKeyColour},
       screen::Text{25, 75, "-Help", kBarColour},
   };
-  screen::FieldDef invisible;  // field 1: where Esc from the search entry lands
-  invisible.invisible = true;
-  screen::FieldDef search;
-  search.kind = screen::FieldKind::Entry;
-  search.row = 1;
-  search.col = 14;
-  search.picture = screen::Picture::string(25);
-  search.var = screen::var(search_text);
-  search.attr = kBarColour;
-  search.edit_attr = kBarColour;
-  search.upper = true;
-  def.fields = {invisible, search};
+  def.fields = {
+      screen::hot_field(1, 1),  // where Esc from the search entry lands
+      screen::entry_field(1, 14, screen::var(search_text), {.upper = true, .attr = kBarColour, .edit_attr = kBarColour}),
+  };
   return def;
 }
 

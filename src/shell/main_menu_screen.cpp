@@ -1,6 +1,9 @@
 #include "shell/main_menu_screen.h"
 
 #include <string>
+#include <vector>
+
+#include "services/screen/field_builders.h"
 
 namespace kel::shell {
 namespace {
@@ -76,15 +79,6 @@ std::string title_row() {
   return row;
 }
 
-screen::FieldDef invisible_hot_field() {
-  screen::FieldDef f;
-  f.kind = screen::FieldKind::Hot;
-  f.row = kFieldRow;
-  f.col = kFieldCol;
-  f.invisible = true;
-  return f;
-}
-
 }  // namespace
 
 screen::ScreenDef main_menu_screen(std::span<const MainMenuEntry> entries,
@@ -97,22 +91,17 @@ screen::ScreenDef main_menu_screen(std::span<const MainMenuEntry> entries,
   for (const PanelSpec& p : kPanels) add_panel(def.items, p);
   def.items.push_back(screen::Text{kNoticeRow, kNoticeCol, std::string(kNotice), kScreenColour});
 
-  def.fields.push_back(invisible_hot_field());
-  def.fields.push_back(invisible_hot_field());
-
-  screen::FieldDef menu;
-  menu.kind = screen::FieldKind::Menu;
-  menu.row = kFieldRow;
-  menu.col = kFieldCol;
-  menu.invisible = true;
-  menu.var = screen::var(menu_variable);
-  menu.entry_attr = kPanelColour;
-  menu.bar_attr = kBarColour;
+  std::vector<screen::MenuEntry> items;
   for (const MainMenuEntry& e : entries) {
     const PanelSpec& p = panel_spec(e.panel);
-    menu.entries.push_back({e.row, inner_col(p), center(e.text, inner_width(p))});
+    items.push_back({e.row, inner_col(p), center(e.text, inner_width(p))});
   }
-  def.fields.push_back(std::move(menu));
+  def.fields = {
+      screen::hot_field(kFieldRow, kFieldCol),
+      screen::hot_field(kFieldRow, kFieldCol),
+      screen::menu_field(kFieldRow, kFieldCol, screen::var(menu_variable).width, screen::var(menu_variable), std::move(items),
+                         {.entry_attr = kPanelColour, .bar_attr = kBarColour, .invisible = true}),
+  };
   return def;
 }
 

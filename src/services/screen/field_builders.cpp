@@ -19,6 +19,7 @@ FieldDef entry(int row, int col, Var var, Picture picture, EntryOptions options)
   f.picture = picture;
   f.var = std::move(var);
   f.attr = options.attr;
+  f.edit_attr = options.edit_attr;
   f.required = options.required;
   f.upper = options.upper;
   return f;
@@ -63,6 +64,7 @@ FieldDef menu_field(int row, int col, int width, TextVar var, std::vector<MenuEn
   f.attr = options.attr;
   f.edit_attr = options.edit_attr;
   f.choose_at_once = options.choose_at_once;
+  f.invisible = options.invisible;
   return f;
 }
 

@@ -22,6 +22,7 @@ struct EntryOptions {
   bool required = false;
   bool upper = false;
   int attr = kBase;
+  int edit_attr = 0x70;  // while being edited
 };
 // Over a fixed-width text, as wide as the text.
 FieldDef entry_field(int row, int col, TextVar var, EntryOptions options = {});
@@ -41,6 +42,7 @@ struct MenuOptions {
   int attr = kBase;             // the chosen text at (row, col) off the edit
   int edit_attr = 0x70;         // ... while the menu is being edited
   bool choose_at_once = false;  // a selection letter chooses and completes
+  bool invisible = false;       // nothing shown at (row, col): the entries are the menu
 };
 FieldDef menu_field(int row, int col, int width, TextVar var, std::vector<MenuEntry> entries,
                     MenuOptions options = {});
