@@ -26,8 +26,10 @@ void ReportOutput::open() {
   name_ = destination_name(layout_.destination);
   out_ = open_output(output_path(name_), append);
   if (out_) {
+    // glibc takes the size only with a buffer: given none, it writes 4 KiB at a time.
     static constexpr size_t kBuffer = 1 << 16;
-    std::setvbuf(out_, nullptr, _IOFBF, kBuffer);
+    if (!buffer_) buffer_ = std::make_unique<char[]>(kBuffer);
+    std::setvbuf(out_, buffer_.get(), _IOFBF, kBuffer);
     records::clear_error();
   } else {
     records::set_error(records::dos_error(failure_));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,7 @@ class ReportOutput {
   const ReportLayout& layout_;
   bool open_ = false;
   std::FILE* out_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // out_'s, which it outlives
   int failure_ = 0;
   bool own_file_ = false;  // the failure: the destination is one of the program's files
   std::string name_;
