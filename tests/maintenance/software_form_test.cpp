@@ -181,6 +181,17 @@ TEST_F(SoftwareFormTest, ACategoryNotOnFileIsPickedFromItsLookup) {
   EXPECT_EQ(int(last_screen().at(11, 24).attr), kEditing) << "on to the publisher";
 }
 
+TEST_F(SoftwareFormTest, AnInquiryClosesWithEnterThoughItsPublisherIsGone) {
+  add_package("P1");
+  REG.AUTHOR = "GONE";
+  data::reg_file().put();
+  press({key::Enter});
+  open_form(5, "P1");
+  ASSERT_TRUE(returned_);
+  EXPECT_EQ(ACTION_CODE, 0);
+  EXPECT_EQ(testing::text_at(last_screen(), 11, 24, 30), "") << "no name for a publisher not on file";
+}
+
 TEST_F(SoftwareFormTest, TheHintShowsOnceANewPackageHasANickname) {
   press(keys_of({"Product"sv, key::Enter, "P1"sv, key::Enter}));
   open_form(1);

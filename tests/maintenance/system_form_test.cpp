@@ -106,6 +106,18 @@ TEST_F(SystemFormTest, ItsWindowSavesWhatItCoversAndHasItsTitle) {
   EXPECT_EQ(screen::grid().at(10, 10).ch, '#') << "put back";
 }
 
+TEST_F(SystemFormTest, F2InAnInquiryOpensTheInstalledSoftwareAndEnterThenCloses) {
+  press({key::f(2), key::Esc, key::Enter});
+  open_form(5, "PC1");
+  ASSERT_TRUE(returned_);
+  EXPECT_EQ(ACTION_CODE, 0);
+  const screen::Grid& in_table = screens_seen()[1];
+  bool titled = false;
+  for (int row = 1; row <= screen::kRows; ++row) titled |= in_table.row_text(row).find("Installed Software") != std::string::npos;
+  EXPECT_TRUE(titled) << "the installation table was open";
+  EXPECT_EQ(USE.SYSTEMID.trimmed(), "PC1");
+}
+
 TEST_F(SystemFormTest, TheVariantFromTheLookupHasNoHint) {
   data::HINT_TEXT = "untouched";
   USE.SYSTEMID = "PC1";
