@@ -84,7 +84,10 @@ struct Case {
   const char* name;
   bool walks_installations;  // else the software file
   const char* main_file;     // the sqlite3 shell's main database
-  bool writes;               // ours and the shell each work on a copy of it
+  // For work that writes the file: what another program writes to it first (so that
+  // BUILD cannot take the keys as current); ours and the shell then each work on a
+  // copy of their own. Empty for the reports, which only read.
+  std::string other_program_writes;
   std::string sql;
   // Ours, in a child whose current directory holds the files it uses: opens them,
   // then writes its output (if any) in `work`; returns 0.
@@ -128,11 +131,12 @@ int build_installations(const fs::path&) {
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
-      {"SWREGL", false, "SWREG010.DAT", false, kSwreglSql,
+      {"SWREGL", false, "SWREG010.DAT", "", kSwreglSql,
        report(reports::swregl_report, {data::cat_file, data::pub_file, data::reg_file})},
-      {"SWREGRV", false, "SWREG010.DAT", false, kSwregrvSql, report(reports::swregrv_report, {data::reg_file})},
-      {"SWSUPLU", true, "SWSBS010.DAT", false, kSwsupluSql, swsuplu},
-      {"BUILD_installations", true, "SWSBS010.DAT", true, kBuildSql, build_installations},
+      {"SWREGRV", false, "SWREG010.DAT", "", kSwregrvSql, report(reports::swregrv_report, {data::reg_file})},
+      {"SWSUPLU", true, "SWSBS010.DAT", "", kSwsupluSql, swsuplu},
+      {"BUILD_installations", true, "SWSBS010.DAT", "UPDATE SBS SET RECNO = RECNO WHERE RECNO = 1;\n", kBuildSql,
+       build_installations},
   };
   return all;
 }
@@ -143,13 +147,17 @@ void BM_Report(benchmark::State& state, const Case* c) {
   char pattern[] = "/tmp/kel_report_bench_XXXXXX";
   if (!mkdtemp(pattern)) return state.SkipWithError("no work directory");
   const fs::path work = pattern;
-  const bool rebuild = c->writes;
+  const bool rebuild = !c->other_program_writes.empty();
   const fs::path ours_dir = rebuild ? work / "ours" : data_dir, shell_dir = rebuild ? work / "shell" : data_dir;
   if (rebuild) {
     for (const fs::path& dir : {ours_dir, shell_dir}) {
       fs::create_directory(dir);
       fs::copy_file(data_dir / c->main_file, dir / c->main_file);
     }
+    const fs::path touch = work / "touch.sql";
+    std::ofstream(touch) << c->other_program_writes;
+    if (run_program({"sqlite3", "-batch", (ours_dir / c->main_file).string()}, touch.string(), "/dev/null") != 0)
+      return state.SkipWithError("the sqlite3 shell cannot write the copy");
   }
   const std::string output = (work / kOutput).string();
 
