@@ -124,6 +124,11 @@ int run_command_line(int argc, char** argv) {
       }
       report.output = from_here(report.output, dir);
       if (int status = enter_data_directory(dir)) return status;
+      // The program's own files are known only in the data directory.
+      if (std::string why = refused_output_name(report.output); !why.empty()) {
+        std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
+        return int(kUsage);
+      }
       return run_report_request(report);
     };
   });

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "reports/own_files.h"
 #include "services/fixed_string.h"
 
 namespace kel::cli {
@@ -19,6 +20,8 @@ std::string refused_output_name(const std::string& path) {
     if (name.ends_with(journal)) name.resize(name.size() - std::strlen(journal));
   }
   if (name.ends_with(".DAT")) return path + ": cannot end with \".DAT\" (the data files' names)";
+  // ERROR.LOG, or a link to a data file under another name, would be replaced.
+  if (reports::names_own_file(path)) return path + ": is one of the program's own files";
   return {};
 }
 

@@ -10,7 +10,9 @@ namespace kel::cli {
 
 // Why a name may not be written to, as the report destination window refuses it:
 // a data file (a name ending in ".DAT", in any case) or one of SQLite's journal
-// files beside it. Empty when the name may be used.
+// files beside it, or any name of the program's own files (ERROR.LOG, a link to a
+// data file), which are known in the data directory only. Empty when the name may
+// be used.
 std::string refused_output_name(const std::string& path);
 
 class OutputFile {

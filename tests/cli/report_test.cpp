@@ -2,6 +2,9 @@
 // files left as they were.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "cli/cli_fixture.h"
 #include "reports/limits_window.h"
 #include "reports/listings.h"
@@ -76,6 +79,25 @@ TEST_F(ReportCliTest, RefusalsAndFailures) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(exists("swreg010.dat"));
+}
+
+TEST_F(ReportCliTest, TheProgramsOwnFilesAreNeverReplaced) {
+  add_sound_inventory();
+  data::close_all_files();
+  { std::ofstream("ERROR.LOG") << "an earlier failure\r\n"; }
+  std::filesystem::create_hard_link("SWCAT010.DAT", "categories.txt");
+  std::filesystem::create_directory("elsewhere");
+  const std::string log = read_file("ERROR.LOG");
+  const std::string kBinary = "'" KELVANOR_BINARY "' ";
+  for (const std::string& command : {kBinary + "report swcatl --output ERROR.LOG",
+                                     kBinary + "report swcatl --output categories.txt",
+                                     "(cd elsewhere && " + kBinary + "report swcatl --dir .. --output ../ERROR.LOG)"}) {
+    SCOPED_TRACE(command);
+    const Result r = kelvanor_free(command);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("is one of the program's own files"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(read_file("ERROR.LOG"), log);
 }
 
 TEST_F(ReportCliTest, AFileThatNeedsRepairIsToldAndLeftAlone) {
