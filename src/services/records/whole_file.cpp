@@ -32,17 +32,44 @@ bool write_all(int fd, std::string_view bytes) {
 // The error code of a failed link: a name already taken is told apart.
 int link_error(int err) { return err == EEXIST ? kFileExists : dos_error(err); }
 
-// Gives the unnamed file `fd` the name `path`; link(2) never replaces a file.
-int name_unnamed(int fd, const std::string& path) {
-  std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? kOk : link_error(errno);
+// Fills `fd` and syncs it; 0 or the error code.
+int fill(int fd, std::string_view bytes) {
+  return write_all(fd, bytes) && ::fsync(fd) == 0 ? kOk : dos_error(errno == 0 ? EIO : errno);
 }
 
-// Fills `fd`, syncs it and names it `path` through `name`.
-template <typename Name>
-int fill_and_name(int fd, std::string_view bytes, Name name) {
-  if (!write_all(fd, bytes) || ::fsync(fd) != 0) return dos_error(errno == 0 ? EIO : errno);
-  return name();
+// The bytes in a file without a name, then linked as `path`; link(2) never
+// replaces a file. False in `supported` when the file system (or a missing /proc)
+// does not allow it.
+int write_unnamed(const std::string& dir, const std::string& path, std::string_view bytes, bool& supported) {
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  supported = fd >= 0;
+  if (!supported) return kOk;
+  int code = fill(fd, bytes);
+  if (code == kOk) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      supported = errno != ENOENT;  // no /proc: the named way still works
+      code = link_error(errno);
+    }
+  }
+  ::close(fd);
+  return code;
+}
+
+// The same through a hidden temporary name, which a kill before the end may leave
+// behind, but never in place of the data file.
+int write_named(const std::string& dir, const std::string& path, std::string_view bytes) {
+  std::string temporary = dir + "/.kelvanor-new-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return dos_error(errno);
+  mode_t mask = ::umask(0);  // mkostemp makes 0600; the file is meant for others too
+  ::umask(mask);
+  ::fchmod(fd, 0644 & ~mask);
+  int code = fill(fd, bytes);
+  if (code == kOk && ::link(temporary.c_str(), path.c_str()) != 0) code = link_error(errno);
+  ::close(fd);
+  ::unlink(temporary.c_str());
+  return code;
 }
 
 }  // namespace
@@ -61,26 +88,9 @@ CreationLock::~CreationLock() {
 
 int write_whole_file(const std::string& path, std::string_view bytes) {
   const std::string dir = directory_of(path);
-  int code;
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
-  if (fd >= 0) {
-    code = fill_and_name(fd, bytes, [&] { return name_unnamed(fd, path); });
-    ::close(fd);
-  } else {
-    // A file system without unnamed files: a hidden temporary name, which a kill
-    // before the end may leave behind, but never in place of the data file.
-    std::string temporary = dir + "/.kelvanor-new-XXXXXX";
-    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return dos_error(errno);
-    mode_t mask = ::umask(0);  // mkostemp makes 0600; the file is meant for others too
-    ::umask(mask);
-    ::fchmod(fd, 0644 & ~mask);
-    code = fill_and_name(fd, bytes, [&] {
-      return ::link(temporary.c_str(), path.c_str()) == 0 ? kOk : link_error(errno);
-    });
-    ::close(fd);
-    ::unlink(temporary.c_str());
-  }
+  bool supported = false;
+  int code = write_unnamed(dir, path, bytes, supported);
+  if (!supported) code = write_named(dir, path, bytes);
   if (code != kOk) return code;
   int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return dos_error(errno);
