@@ -7,6 +7,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "e2e/tmux_session.h"
 
@@ -20,7 +22,15 @@ struct SharedDir {
     char pattern[] = "/tmp/kelvanor-first-start-XXXXXX";
     path = mkdtemp(pattern);
   }
-  ~SharedDir() { std::filesystem::remove_all(path); }
+  // The programs end on their own way out when their sessions go, closing their
+  // files meanwhile: removal goes on until nothing is left.
+  ~SharedDir() {
+    std::error_code ec;
+    for (int tries = 0; tries < 100 && std::filesystem::exists(path, ec); ++tries) {
+      std::filesystem::remove_all(path, ec);
+      if (ec) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
 };
 
 TEST(FirstStart, KilledAtAnyMomentTheNextStartReachesTheMenu) {
