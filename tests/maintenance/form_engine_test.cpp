@@ -128,8 +128,9 @@ TEST_F(FormEngineTest, EachRunHasItsOwnLocalsWhenFormsNest) {
     std::string typed;
   };
   static FormSpec spec = tiny_form();
-  static int depth = 0;
+  static int depth;
   static std::vector<std::string> seen;
+  depth = 0;
   seen.clear();
   spec.new_state = [] { return std::any(Locals{++depth, ""}); };
   spec.extra_alerts = {key::f(2)};
