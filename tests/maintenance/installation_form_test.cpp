@@ -234,7 +234,7 @@ TEST_F(InstallationFormTest, BothFormsInTheirWindowWaitingForTheId) {
   }
 }
 
-TEST_F(InstallationFormTest, EscInTheIdLeavesWithoutWritingAndUpStaysThere) {
+TEST_F(InstallationFormTest, KeysInTheId) {
   struct Case {
     const char* name;
     std::vector<int> keys;  // after typing PC3
@@ -242,8 +242,10 @@ TEST_F(InstallationFormTest, EscInTheIdLeavesWithoutWritingAndUpStaysThere) {
     Installs after;
   };
   const Case kCases[] = {
-      {"Esc", {key::Esc}, 1, {{"WP", "PC1"}}},
-      {"Up, then Enter", {key::Up, key::Enter}, 0, {{"WP", "PC1"}, {"WP", "PC3"}}},
+      {"Esc leaves without writing", {key::Esc}, 1, {{"WP", "PC1"}}},
+      {"Ctrl-Esc too", {key::CtrlEsc}, 1, {{"WP", "PC1"}}},
+      {"Up stays there", {key::Up, key::Enter}, 0, {{"WP", "PC1"}, {"WP", "PC3"}}},
+      {"Ctrl-Enter completes and writes", {key::CtrlEnter}, 0, {{"WP", "PC1"}, {"WP", "PC3"}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
