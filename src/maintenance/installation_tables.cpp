@@ -18,14 +18,14 @@ namespace kel::maintenance {
 namespace {
 
 constexpr int kWindowRow = 7, kWindowRows = 16;
-constexpr screen::Attr kBoxColour = 0x3F;       // white on cyan
-constexpr screen::Attr kEdgeColour = 0x73;      // cyan on grey: the half blocks above and below the list
-constexpr screen::Attr kListColour = 0x70;      // black on grey
-constexpr screen::Attr kBarColour = 0x07;       // the reverse of the list
-constexpr screen::Attr kLabelColour = 0x38;     // dark grey on cyan
-constexpr screen::Attr kHelpColour = 0x1E;      // yellow on blue
+constexpr screen::Attr kBoxColour = 0x3F;  // white on cyan
+constexpr screen::Attr kEdgeColour = 0x73;  // cyan on grey: the half blocks above and below the list
+constexpr screen::Attr kListColour = 0x70;  // black on grey
+constexpr screen::Attr kBarColour = 0x07;  // the reverse of the list
+constexpr screen::Attr kLabelColour = 0x38;  // dark grey on cyan
+constexpr screen::Attr kHelpColour = 0x1E;  // yellow on blue
 constexpr screen::Attr kShadowColour = 0x07;
-constexpr screen::Attr kRecolour = 0x17;        // grey on blue, over the form beneath
+constexpr screen::Attr kRecolour = 0x17;  // grey on blue, over the form beneath
 
 constexpr int kBoxRows = 13;
 constexpr int kListRow = 3, kListRows = 8, kListCols = 41;
