@@ -5,10 +5,12 @@
 //
 // The record and its installations change as one: the installations are rewritten
 // in one transaction of the installation file and the record in one of its own
-// file; the record's write decides (error 40, another user took the new nickname
-// meanwhile, undoes the installations too, so they keep the old nickname), and the
-// installations are committed just before the record. A kill during the upkeep
-// leaves both as they were.
+// file. The record's write decides: error 40 (another user took the new nickname
+// meanwhile) undoes the installations too, so they keep the old nickname. The
+// installations are committed just before the record, so a kill leaves them all
+// renamed or none; only a kill in the moment between the two commits leaves them
+// renamed while the record is not, and the same change made again then completes
+// it.
 //
 // The SBS buffer and its current record are as they were before the upkeep: a form
 // reached from an installation form (SWREGES, SWUSEES) runs while that form holds
