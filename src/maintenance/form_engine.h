@@ -1,16 +1,17 @@
 // The entry-form engine: one algorithm for every maintenance form (categories,
-// publishers, and later software, systems/users and installations). A form is a
-// FormSpec: its screen, the numbers of the fields the design gives a meaning to, and
-// hooks where a form adds to the design (derived slots, lookups, gates, a write step
-// that keeps other files in step).
+// publishers, software, systems/users and installations). A form is a FormSpec
+// (form_frame.h makes the parts all forms share): its screen, the numbers of the
+// fields the design gives a meaning to, and hooks where a form adds to the design
+// (derived slots, lookups, gates, a write step that keeps other files in step).
 //
 // The cycle, for every form:
 //   - MESSAGE_TEXT is right-justified; unless the form is stepping forward on its own
 //     (the field that last completed is after field 1, completed with no key, and the
-//     next field lies after it) the refresh hook runs and the message slot is painted.
-//   - Ctrl-Enter and Ctrl-Esc (and the instance's extra keys) are alerted; ACCEPT.
-//   - Ctrl-Esc returns; Ctrl-Enter takes all screen values, selects the current field
-//     and requests completion; an extra key goes to on_alert.
+//     next field lies after it) the refresh hook runs and the message slot (and the
+//     hint slot) is painted.
+//   - One pass of the form cycle (form_cycle.h), with the instance's extra keys:
+//     Ctrl-Esc returns, Ctrl-Enter starts the completion, an extra key goes to
+//     on_alert.
 //   - Otherwise the completed field's action: the instance's own action first (if it
 //     has one for that field), then the design's action for fields 1, key, pause,
 //     write-now and inquiry-end.
