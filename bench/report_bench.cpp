@@ -147,6 +147,10 @@ void BM_Report(benchmark::State& state, const Case* c) {
   char pattern[] = "/tmp/kel_report_bench_XXXXXX";
   if (!mkdtemp(pattern)) return state.SkipWithError("no work directory");
   const fs::path work = pattern;
+  struct Removed {
+    const fs::path& dir;
+    ~Removed() { fs::remove_all(dir); }
+  } removed{work};  // on every way out, copies of the data files included
   const bool rebuild = !c->other_program_writes.empty();
   const fs::path ours_dir = rebuild ? work / "ours" : data_dir, shell_dir = rebuild ? work / "shell" : data_dir;
   if (rebuild) {
@@ -194,7 +198,6 @@ void BM_Report(benchmark::State& state, const Case* c) {
   state.counters["cat_s"] = cat.seconds;
   state.counters["ratio_to_sqlite3"] = shell.ok ? ours.seconds / shell.seconds : 0;
   state.counters["ratio_to_cat"] = cat.ok ? ours.seconds / cat.seconds : 0;
-  fs::remove_all(work);
 }
 
 }  // namespace
