@@ -35,6 +35,10 @@ struct FieldState {
   std::optional<Value> known;
   int bar = 0;       // menu fields: the entry under the bar, from 0
   int chosen = -1;   // menu fields: the entry last chosen, -1 for none
+  // Menu fields: the bar moved or an entry chosen since the variable was shown. A
+  // menu left untouched gives its variable back as it was, even a value none of its
+  // entries stands for.
+  bool touched = false;
 };
 
 int variable_width(const FieldDef& def) {
@@ -160,7 +164,10 @@ void Screen::Impl::display(int n) {
     st(n).known = value_of_variable(d);
     st(n).text = st(n).known->text;
   }
-  if (d.kind == FieldKind::Menu) st(n).bar = start_entry(d.entries, variable_text(d), variable_width(d), st(n).chosen);
+  if (d.kind == FieldKind::Menu) {
+    st(n).bar = start_entry(d.entries, variable_text(d), variable_width(d), st(n).chosen);
+    st(n).touched = false;
+  }
   draw(n, false);
 }
 
@@ -168,7 +175,7 @@ void Screen::Impl::update(int n) {
   FieldDef& d = fd(n);
   if (d.kind == FieldKind::Entry) {
     if (auto value = value_of(n, st(n).text)) store(d, *value);
-  } else if (d.kind == FieldKind::Menu && st(n).bar < int(d.entries.size())) {
+  } else if (d.kind == FieldKind::Menu && st(n).touched && st(n).bar < int(d.entries.size())) {
     store_text(d, stored_text(d.entries[size_t(st(n).bar)].text, variable_width(d)));
   }
 }
@@ -208,6 +215,7 @@ void Screen::Impl::choose(int n) {
   FieldState& s = st(n);
   store_text(d, stored_text(d.entries[size_t(s.bar)].text, variable_width(d)));
   s.chosen = s.bar;
+  s.touched = true;
   choice = s.bar + 1;
   draw(n, false);
 }
@@ -332,6 +340,7 @@ Leave Screen::Impl::edit_menu(int n) {
     const int moved = move_bar(d.entries, s.bar, key, letter);
     if (moved < 0) continue;
     s.bar = moved;
+    s.touched = true;
     if (letter && d.choose_at_once) {
       choose(n);
       return {Leave::Forward, key};

@@ -114,6 +114,21 @@ TEST_F(MenuFieldTest, AnAlertedKeyLeavesWithChoiceZeroAndTheVariableAsItWas) {
   EXPECT_EQ(answer.str(), "Yes");
 }
 
+TEST_F(MenuFieldTest, AMenuLeftUntouchedKeepsItsVariableThroughUpdate) {
+  licence = "x";  // no entry stands for it: the bar shows the first
+  Screen s(screen_of({hot(), licence_menu(licence)}));
+  press({key::Esc});
+  s.select(2);
+  s.accept();  // entered and left without moving the bar
+  s.update();
+  EXPECT_EQ(licence.str(), "x");
+  press({key::Right, key::Left, key::Esc});
+  s.select(2);
+  s.accept();
+  s.update();  // moved, even back: the user's choice
+  EXPECT_EQ(licence.str(), "C");
+}
+
 TEST_F(MenuFieldTest, EscBacksUpToTheFieldBeforeWithChoiceZero) {
   Screen s(screen_of({hot(), licence_menu(licence)}));
   press({key::Right, key::Esc});
