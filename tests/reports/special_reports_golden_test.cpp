@@ -176,6 +176,13 @@ TEST_F(SpecialReportsTest, AnAbortedValuationPrintsTheTotalSoFarAndTheNotice) {
   EXPECT_TRUE(same_bytes(produce_to_disk(swregrv_report()), golden("swregrv_cancelled")));
 }
 
+TEST_F(SpecialReportsTest, InstallationsOutsideTheLimitsAreProcessedButNotPrinted) {
+  limits("lab", "lab");
+  keys().press_after_polls(key::CtrlEsc, 6);  // seen as the seventh and last is read
+  produce_to_disk(swsuplu_report());
+  EXPECT_EQ(last_screen().row_text(25), center("7 Records, 7 Processed, 2 Printed,  [Ctrl-Esc] to Abort", 80));
+}
+
 TEST_F(SpecialReportsTest, TheValuationTotalFillsItsPictureOrShowsAsterisks) {
   struct Case {
     int32_t first, second;
