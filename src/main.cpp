@@ -28,7 +28,11 @@ int run() {
 
 int main(int argc, char** argv) {
   // With arguments the program runs one subcommand (or answers --help or
-  // --version) and ends; without any it starts the screens.
-  if (argc > 1) return kel::cli::run_command_line(argc, argv);
+  // --version) and ends; without any, or with only --database, it starts the
+  // screens.
+  if (argc > 1) {
+    int status = kel::cli::run_command_line(argc, argv);
+    if (status != kel::cli::kStartScreens) return status;
+  }
   return run();
 }

@@ -15,9 +15,11 @@
 #include "cli/exit_status.h"
 #include "cli/export.h"
 #include "cli/import.h"
+#include "cli/migrate.h"
 #include "cli/output_file.h"
 #include "cli/report.h"
 #include "cli/tables.h"
+#include "services/records/database_setting.h"
 
 namespace kel::cli {
 namespace {
@@ -51,6 +53,15 @@ int enter_data_directory(const std::string& dir) {
     return kFailed;
   }
   return kDone;
+}
+
+// A password in the arguments would show in every process listing: it belongs in
+// libpq's password file or PGPASSWORD.
+bool check_connection(const std::string& connection) {
+  if (!records::connection_holds_password(connection)) return true;
+  std::fputs("kelvanor: give the server's password through ~/.pgpass or PGPASSWORD, not on the command line\n",
+             stderr);
+  return false;
 }
 
 const Table* table_named(const std::string& name) {
@@ -90,10 +101,16 @@ int run_command_line(int argc, char** argv) {
   CLI::App app{kDescription, "kelvanor"};
   app.footer(kFooter);
   app.set_version_flag("--version", "KELVANOR Release 1.0");
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
   std::string dir;
   app.add_option("--dir", dir, "work on the data files of DIR rather than of the current directory")
       ->type_name("DIR");
+  std::string database;
+  app.add_option("--database", database,
+                 "use the inventory on a PostgreSQL server (a libpq connection string or URI) rather than "
+                 "the data files; alone, start the screens on it. Also KELVANOR_DATABASE; the schema is "
+                 "KELVANOR_SCHEMA (kelvanor)")
+      ->type_name("CONNECTION");
   std::function<int()> command;
 
   ReportRequest report;
@@ -165,6 +182,22 @@ int run_command_line(int argc, char** argv) {
       })
       ->add_flag("--dry-run,-n", dry_run, "check every row and write nothing");
 
+  std::string migrate_to_connection;
+  CLI::App* migrate_cmd = app.add_subcommand(
+      "migrate", "copy the data files of the directory into an empty schema on a PostgreSQL server");
+  migrate_cmd->fallthrough();
+  migrate_cmd->add_option("--to", migrate_to_connection, "the server (a libpq connection string or URI)")
+      ->required()
+      ->type_name("CONNECTION");
+  migrate_cmd->callback([&] {
+    command = [&] {
+      if (!check_connection(migrate_to_connection)) return int(kUsage);
+      records::use_database("");  // the files are what is copied
+      if (int status = enter_data_directory(dir)) return status;
+      return migrate_to(migrate_to_connection, records::database_setting().schema);
+    };
+  });
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -174,7 +207,14 @@ int run_command_line(int argc, char** argv) {
     std::fprintf(stderr, "kelvanor: %s (try --help)\n", e.what());
     return kUsage;
   }
-  return command ? command() : int(kUsage);
+  if (!database.empty()) {
+    if (!check_connection(database)) return kUsage;
+    records::use_database(database);
+  }
+  if (command) return command();
+  if (!database.empty() && dir.empty()) return kStartScreens;
+  std::fputs("kelvanor: a subcommand is required (try --help)\n", stderr);
+  return kUsage;
 }
 
 }  // namespace kel::cli

@@ -5,8 +5,13 @@
 
 namespace kel::cli {
 
+// What run_command_line returns when the arguments ask for the screens (only
+// --database was given).
+constexpr int kStartScreens = -1;
+
 // Parses the arguments, runs the subcommand and returns the exit status (0 done,
-// 1 problems found or rows refused, 2 bad usage, 3 could not be done).
+// 1 problems found or rows refused, 2 bad usage, 3 could not be done), or
+// kStartScreens.
 int run_command_line(int argc, char** argv);
 
 }  // namespace kel::cli

@@ -1,6 +1,9 @@
 #include "services/records/database_setting.h"
 
+#include <libpq-fe.h>
+
 #include <cstdlib>
+#include <cstring>
 
 namespace kel::records {
 namespace {
@@ -22,6 +25,16 @@ const DatabaseSetting& database_setting() { return setting(); }
 void use_database(const std::string& connection, const std::string& schema) {
   setting().connection = connection;
   if (!schema.empty()) setting().schema = schema;
+}
+
+bool connection_holds_password(const std::string& connection) {
+  PQconninfoOption* options = PQconninfoParse(connection.c_str(), nullptr);
+  bool holds = false;
+  for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+    holds |= std::strcmp(o->keyword, "password") == 0 && o->val && *o->val;
+  }
+  PQconninfoFree(options);
+  return holds;
 }
 
 }  // namespace kel::records

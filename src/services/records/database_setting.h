@@ -17,4 +17,8 @@ struct DatabaseSetting {
 const DatabaseSetting& database_setting();
 void use_database(const std::string& connection, const std::string& schema = "");
 
+// Whether a connection string or URI names a password (and so should not be given
+// where others can read it).
+bool connection_holds_password(const std::string& connection);
+
 }  // namespace kel::records

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "services/records/database_setting.h"
 #include "services/records/error_state.h"
+#include "services/records/pg_file_check.h"
 #include "services/records/record_codec.h"
 #include "services/records/schema.h"
 #include "services/records/sqlite_error.h"
@@ -42,14 +44,12 @@ int stored_keys(sqlite3* db, const Layout& layout, FileCheck& result,
   int64_t read = 0;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     read_record(stmt, first_field, layout, image.data());
-    for (size_t k = 0; k < layout.keys.size(); ++k) {
-      const std::string expected = key_value(layout, layout.keys[k], image.data());
-      const void* stored = sqlite3_column_blob(stmt, int(k) + 1);
-      const size_t size = size_t(sqlite3_column_bytes(stmt, int(k) + 1));
-      if (size != expected.size() || (size && std::memcmp(stored, expected.data(), size) != 0)) {
-        result.keys.push_back({KeyId(k), sqlite3_column_int64(stmt, 0)});
-      }
-    }
+    auto stored = [&](size_t k) {
+      const void* blob = sqlite3_column_blob(stmt, int(k) + 1);
+      return blob ? std::string_view(static_cast<const char*>(blob), size_t(sqlite3_column_bytes(stmt, int(k) + 1)))
+                  : std::string_view();
+    };
+    for (KeyId k : stale_keys(layout, image.data(), stored)) result.keys.push_back({k, sqlite3_column_int64(stmt, 0)});
     if (progress && ++read % kProgressEvery == 0) progress(read);
   }
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -58,6 +58,7 @@ int stored_keys(sqlite3* db, const Layout& layout, FileCheck& result,
 }  // namespace
 
 FileCheck check_file(const Layout& layout, const std::string& path, const std::function<void(int64_t)>& progress) {
+  if (!database_setting().connection.empty()) return check_table(layout, database_setting(), progress);
   FileCheck result;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -27,7 +27,9 @@ struct FileCheck {
   std::vector<KeyMismatch> keys;
 };
 
-// Checks the file at `path` against `layout`. `progress`, when given, is called with
+// Checks the file at `path` against `layout`; with the data on a server
+// (database_setting()), its table there, the server's own consistency in place of
+// SQLite's integrity check (pg_file_check.h). `progress`, when given, is called with
 // the number of records read so far, now and then.
 FileCheck check_file(const Layout& layout, const std::string& path,
                      const std::function<void(int64_t)>& progress = {});

@@ -44,6 +44,7 @@ IndexedFile::IndexedFile(const Layout& layout, void* buffer, std::string path)
 IndexedFile::~IndexedFile() = default;
 
 const Layout& IndexedFile::layout() const { return impl_->layout; }
+const char* IndexedFile::buffer() const { return impl_->buffer; }
 bool IndexedFile::is_open() const { return impl_->store->is_open(); }
 
 void IndexedFile::open() { impl_->chosen().open(); }

@@ -100,6 +100,8 @@ class IndexedFile {
   IndexedFile& operator=(const IndexedFile&) = delete;
 
   const Layout& layout() const;
+  // The record buffer the file was made with.
+  const char* buffer() const;
   bool is_open() const;
 
   // OPEN: read/write, shared. 2 no file; 36 not a data file of this program (empty

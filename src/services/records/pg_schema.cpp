@@ -243,11 +243,9 @@ int build(PgSession& session, const std::string& schema, const Layout& layout) {
   }
   for (int row = 0; code == kOk && row < PQntuples(r.get()); ++row) {
     read_record(r.get(), row, first_field, layout, image.data());
-    bool differs = false;
-    for (size_t k = 0; k < layout.keys.size(); ++k) {
-      differs |= pg_bytes(r.get(), row, int(k) + 1) != key_value(layout, layout.keys[k], image.data());
+    if (stale_keys(layout, image.data(), [&](size_t k) { return pg_bytes(r.get(), row, int(k) + 1); }).empty()) {
+      continue;
     }
-    if (!differs) continue;
     PgParams p;
     p.number(pg_number(r.get(), row, 0));
     add_keys(p, layout, image.data());

@@ -62,6 +62,15 @@ std::string key_value(const Layout& layout, const KeySpec& key, const char* imag
   return value;
 }
 
+std::vector<KeyId> stale_keys(const Layout& layout, const char* image,
+                              const std::function<std::string_view(size_t key)>& stored) {
+  std::vector<KeyId> stale;
+  for (size_t k = 0; k < layout.keys.size(); ++k) {
+    if (stored(k) != key_value(layout, layout.keys[k], image)) stale.push_back(KeyId(k));
+  }
+  return stale;
+}
+
 int bind_fields(sqlite3_stmt* stmt, int first, const Layout& layout, const char* image) {
   int p = first;
   std::string text;

@@ -5,7 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "services/records/indexed_file.h"
 
@@ -14,6 +17,11 @@ namespace kel::records {
 // The key value of `image` for `key`: the components upper-cased (a-z only) at full
 // width, laid end to end.
 std::string key_value(const Layout& layout, const KeySpec& key, const char* image);
+
+// The keys whose stored value, stored(k) for key k, is not the value the fields of
+// `image` give: keys written by another tool, or damaged.
+std::vector<KeyId> stale_keys(const Layout& layout, const char* image,
+                              const std::function<std::string_view(size_t key)>& stored);
 
 // Binds the fields of `image` to parameters first, first+1, ... in layout order.
 // Returns the next free parameter index.

@@ -1,0 +1,89 @@
+// The command line on a server: migrate copies the data files to a schema, where
+// every report gives the bytes it gives on the files and check finds what it finds
+// on the files; a schema holding records is refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "cli/cli_fixture.h"
+#include "cli/report.h"
+
+namespace kel::cli::testing {
+namespace {
+
+constexpr const char* kFixedClock = "SOURCE_DATE_EPOCH=731340420 ";
+
+class ServerCliTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    const char* server = std::getenv("KELVANOR_TEST_DATABASE");
+    if (!server) GTEST_SKIP() << "no test server (scripts/with-test-server)";
+    // The schema is named for this process, so parallel runs never share one.
+    schema_ = "migrate_" + std::to_string(::getpid());
+    on_server_ = std::string("KELVANOR_DATABASE='") + server + "' KELVANOR_SCHEMA=" + schema_ + " ";
+    to_ = std::string("--to '") + server + "'";
+  }
+  void TearDown() override {
+    if (!schema_.empty()) kelvanor_free("psql -q \"$KELVANOR_TEST_DATABASE\" -c 'DROP SCHEMA IF EXISTS " + schema_ +
+                                        " CASCADE' >/dev/null");
+  }
+  std::string schema_, on_server_, to_;
+};
+
+TEST_F(ServerCliTest, EveryReportGivesTheSameBytesOnTheServer) {
+  add_sound_inventory();
+  Result moved = kelvanor("migrate " + to_, "KELVANOR_SCHEMA=" + schema_ + " ");
+  ASSERT_EQ(moved.exit_code, 0) << moved.err;
+  for (const std::string& name : report_names()) {
+    Result files = kelvanor("report " + name, kFixedClock);
+    Result server = kelvanor("report " + name, kFixedClock + on_server_);
+    ASSERT_EQ(files.exit_code, 0) << name << files.err;
+    ASSERT_EQ(server.exit_code, 0) << name << server.err;
+    EXPECT_EQ(server.out, files.out) << name;
+    EXPECT_FALSE(files.out.empty()) << name;
+  }
+  // The same through --database.
+  Result option = kelvanor("--database \"$KELVANOR_TEST_DATABASE\" report swregl", kFixedClock + std::string("KELVANOR_SCHEMA=") + schema_ + " ");
+  EXPECT_EQ(option.out, kelvanor("report swregl", kFixedClock).out) << option.err;
+}
+
+TEST_F(ServerCliTest, ASchemaThatHoldsRecordsIsRefusedAndKeepsThem) {
+  add_sound_inventory();
+  ASSERT_EQ(kelvanor("migrate " + to_, "KELVANOR_SCHEMA=" + schema_ + " ").exit_code, 0);
+  Result again = kelvanor("migrate " + to_, "KELVANOR_SCHEMA=" + schema_ + " ");
+  EXPECT_EQ(again.exit_code, 3);
+  EXPECT_NE(again.err.find("already holds records"), std::string::npos) << again.err;
+  Result listing = kelvanor("export packages.csv --table software", on_server_);
+  EXPECT_EQ(listing.exit_code, 0) << listing.err;
+  EXPECT_EQ(read_file("packages.csv"), (kelvanor("export files.csv --table software"), read_file("files.csv")));
+}
+
+TEST_F(ServerCliTest, CheckFindsOnTheServerWhatItFindsOnTheFiles) {
+  add_sound_inventory();
+  add_install("GHOST", "PC1");
+  add_package("ODD", "Odd Tool", 'S', 0, "MSOFT", "XX");
+  add_install("QPRO", "PC1");
+  ASSERT_EQ(kelvanor("migrate " + to_, "KELVANOR_SCHEMA=" + schema_ + " ").exit_code, 0);
+  sql("SWUSE010.DAT", "UPDATE USE SET BY_SYSTEMID = CAST('ZZZ     ' AS BLOB) WHERE SYSTEMID = 'PC2'");
+  kelvanor_free("psql -q \"$KELVANOR_TEST_DATABASE\" -c \"UPDATE " + schema_ +
+                ".\\\"USE\\\" SET \\\"BY_SYSTEMID\\\" = 'ZZZ     '::bytea WHERE \\\"SYSTEMID\\\" = 'PC2'\"");
+  const Result files = kelvanor("check");
+  const Result server = kelvanor("check", on_server_);
+  EXPECT_EQ(files.exit_code, 1) << files.err;
+  EXPECT_EQ(server.exit_code, 1) << server.err;
+  EXPECT_NE(server.out.find("SWUSE010.DAT record 2: its stored key BY_SYSTEMID does not match"), std::string::npos)
+      << server.out;
+  EXPECT_EQ(server.out, files.out);
+}
+
+TEST_F(ServerCliTest, APasswordOnTheCommandLineIsRefused) {
+  Result r = kelvanor("migrate --to 'host=/nowhere password=secret'");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err.find("secret"), std::string::npos);
+  EXPECT_EQ(kelvanor("--database 'postgresql://u:secret@localhost/db' check").exit_code, 2);
+}
+
+}  // namespace
+}  // namespace kel::cli::testing
