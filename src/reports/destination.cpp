@@ -4,6 +4,7 @@
 
 #include "data/globals.h"
 #include "reports/own_files.h"
+#include "reports/popup.h"
 #include "reports/report_output.h"
 #include "services/fixed_string.h"
 #include "services/screen/fields.h"
@@ -38,14 +39,10 @@ struct Locals {
 
 screen::ScreenDef destination_screen(Locals& v) {
   screen::ScreenDef def{9, 17, kRows + 1, kCols + 1, kLabelColour, true, {}, {}};
-  def.items = {
-      screen::Box{1, 1, kRows, kCols, kBoxColour},
-      screen::Text{2, 4, center(data::REPORT_TITLE.view(), 41), kBoxColour},
-      screen::Text{4, 4, "Disposition:"},
-      screen::Text{5, 4, "Device/Name:"},
-      screen::Shadow{2, kCols + 1, kRows, 1, 0x07, true},
-      screen::Shadow{kRows + 1, 2, 1, kCols, 0x07, true},
-  };
+  def.items = popup_frame(kRows, kCols, kBoxColour);
+  def.items.push_back(screen::Text{2, 4, center(data::REPORT_TITLE.view(), 41), kBoxColour});
+  def.items.push_back(screen::Text{4, 4, "Disposition:"});
+  def.items.push_back(screen::Text{5, 4, "Device/Name:"});
 
   screen::FieldDef invisible;
   invisible.kind = screen::FieldKind::Hot;
@@ -102,15 +99,6 @@ void show_device(screen::Screen& s, std::string_view text) {
   s.window().show(device.row, device.col, pad(text, 4), device.attr);
 }
 
-// The window's shadow lies one column right and one row down; the two corners
-// it leaves free show what lies under the window.
-void show_through_corners(screen::Window& w) {
-  for (auto [row, col] : {std::pair{kRows + 1, 1}, std::pair{1, kCols + 1}}) {
-    screen::Cell under = w.under(row, col);
-    w.show(row, col, std::string(1, char(under.ch)), under.attr);
-  }
-}
-
 bool ends_with_dat(std::string_view name) {
   std::string n = upper(rtrim(name));
   return n.size() >= 4 && n.ends_with(".DAT");
@@ -129,7 +117,7 @@ bool names_data_file(std::string_view typed) {
 void GETDEVICE_(uint8_t& screen_flag) {
   Locals v;  // the device and file-name fields start blank
   screen::Screen s(destination_screen(v));
-  show_through_corners(s.window());
+  uncover_corners(s.window(), kRows, kCols);
   v.device.clear();
   set_device_items(s, false);
 
