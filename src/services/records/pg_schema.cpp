@@ -39,8 +39,7 @@ int written_count(const Layout& layout) { return int(layout.fields.size() + layo
 // functions name no schema, so they serve whatever schema holds them.
 std::string shared_tables_sql(const std::string& schema) {
   std::string s = schema::quoted(schema);
-  std::string sql = "CREATE SCHEMA IF NOT EXISTS " + s + ";\n";
-  sql += "CREATE TABLE IF NOT EXISTS " + s +
+  std::string sql = "CREATE TABLE IF NOT EXISTS " + s +
          ".kelvanor (file TEXT NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (file, name));\n";
   sql += "CREATE TABLE IF NOT EXISTS " + s + ".kelvanor_records (file TEXT PRIMARY KEY, count BIGINT NOT NULL);\n";
   for (const char* op : {"added", "removed"}) {
@@ -172,6 +171,15 @@ int create(PgSession& session, const std::string& schema, const Layout& layout) 
   if (code != kOk) return code;
   // Two copies making the schema at once take turns; the second finds the table.
   code = session.exec("SELECT pg_advisory_xact_lock(" + std::to_string(schema::kApplicationId) + ")");
+  // An existing schema is used as it is: a user may create tables in it without the
+  // right to create schemas.
+  PgParams named;
+  named.text(schema);
+  PgResult found;
+  if (code == kOk) {
+    code = session.run("kelvanor.schema", "SELECT 1 FROM pg_namespace WHERE nspname = $1", named, found);
+  }
+  if (code == kOk && PQntuples(found.get()) == 0) code = session.exec("CREATE SCHEMA " + schema::quoted(schema));
   if (code == kOk) code = session.exec(shared_tables_sql(schema));
   int64_t oid = 0;
   if (code == kOk) code = table_oid(session, schema, layout, oid);

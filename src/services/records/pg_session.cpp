@@ -83,8 +83,11 @@ std::string_view pg_bytes(const PGresult* r, int row, int col) {
 }
 
 PgSession& PgSession::of(const std::string& connection) {
-  static std::map<std::string, std::unique_ptr<PgSession>> sessions;
-  auto& s = sessions[connection];
+  // Kept to the end of the process, past the data files that use them (their
+  // destruction order is not ours to choose); the server ends a session whose
+  // client went away and undoes what it had not committed.
+  static auto* sessions = new std::map<std::string, std::unique_ptr<PgSession>>;
+  auto& s = (*sessions)[connection];
   if (!s) s.reset(new PgSession(connection));
   return *s;
 }
@@ -101,8 +104,11 @@ int PgSession::connect() {
   drop();
   // Defaults first: what the connection string says overrides them. The password
   // is libpq's business (its password file, PGPASSWORD); TLS settings pass through.
-  const char* keys[] = {"connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
-  const char* values[] = {"5", "kelvanor", "UTF8", connection_.c_str(), nullptr};
+  // Over TCP a server that stops answering is given up within about 5 seconds too
+  // (unacknowledged data, or a silent peer found by keepalives).
+  const char* keys[] = {"connect_timeout", "tcp_user_timeout", "keepalives_idle", "keepalives_interval",
+                        "keepalives_count", "application_name", "client_encoding", "dbname", nullptr};
+  const char* values[] = {"5", "5000", "2", "1", "3", "kelvanor", "UTF8", connection_.c_str(), nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   ++generation_;
   if (PQstatus(conn_) != CONNECTION_OK) {
@@ -111,9 +117,11 @@ int PgSession::connect() {
     conn_ = nullptr;
     return kPathNotFound;
   }
+  // The server's notices ("already exists, skipping") would land on the screen.
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
   // A write that meets another user's lock waits this long, then gives 32, as on
   // the files.
-  return exec("SET lock_timeout = '2s'");
+  return exec("SET lock_timeout = '2s'; SET client_min_messages = warning");
 }
 
 int PgSession::failed(const PGresult* r) {
