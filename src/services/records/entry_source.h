@@ -33,6 +33,9 @@ struct ReadMark {
 class EntrySource {
  public:
   virtual ~EntrySource() = default;
+  // The size of the first batch after a SET: small where a query is cheap, a
+  // browse table's page where each costs a round trip.
+  virtual int first_batch() const { return 4; }
   // Before a sequential read starts from a SET.
   virtual void enter() = 0;
   // Reads at most `limit` entries of `order` beyond `from` (an Entry, or the end

@@ -1,5 +1,5 @@
 // The batches of sequential reads from a PostgreSQL table: one round trip per
-// batch. The server cannot tell cheaply whether anybody wrote since, so a batch
+// batch (a browse-table move costs at most one). The server cannot tell cheaply whether anybody wrote since, so a batch
 // serves for kBatchAge after it was read (and until this program writes the
 // file); a browse-table move after a pause costs one round trip, a scan one per
 // batch, and another user's writes are seen within kBatchAge.
@@ -20,6 +20,8 @@ class PgEntries final : public EntrySource {
 
   PgEntries(const Layout& layout, PgSession& session, const std::string& schema);
 
+  // A page of a browse table (13 rows) and the record beyond it, in one round trip.
+  int first_batch() const override { return 16; }
   void enter() override {}
   int read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
            size_t& count) override;

@@ -83,6 +83,12 @@ class PostgresStore final : public RecordStore {
 
   void get_by_number(int64_t n) override {
     if (!usable()) return;
+    // A table reads the record under its bar again right after its page: no round
+    // trip for what the page brought.
+    if (sequence_.cached(n, buffer_)) {
+      now_current(n);
+      return clear_error();
+    }
     PgParams p;
     p.number(n);
     read_one(name_ + "number", by_number_sql_, p);

@@ -8,7 +8,6 @@
 namespace kel::records {
 namespace {
 
-constexpr int kFirstBatch = 4;
 constexpr int kMaxBatch = 1024;
 
 }  // namespace
@@ -41,7 +40,7 @@ bool SequentialReader::batch_serves(bool forward) {
 // Reads the next batch of entries beyond the position in one direction.
 int SequentialReader::fill(bool forward) {
   bool continuing = batch_.active && batch_.forward == forward && batch_.next == batch_.count;
-  int limit = continuing ? std::min(batch_.limit * 4, kMaxBatch) : kFirstBatch;
+  int limit = continuing ? std::min(batch_.limit * 4, kMaxBatch) : source_.first_batch();
   const Bound& from = forward ? after_ : before_;
   batch_.active = true;
   batch_.forward = forward;
@@ -89,6 +88,16 @@ int SequentialReader::step(bool forward, char* image, int64_t& number) {
   number = row->number;
   pass(*row);
   return kOk;
+}
+
+bool SequentialReader::cached(int64_t number, char* image) {
+  if (!batch_.active || !source_.current(batch_.mark)) return false;
+  for (size_t i = 0; i < batch_.count; ++i) {
+    if (batch_.rows[i].number != number) continue;
+    std::memcpy(image, batch_.rows[i].image.data(), layout_.record_length);
+    return true;
+  }
+  return false;
 }
 
 bool SequentialReader::at_end(bool forward, int& code) { return peek(forward, code) == nullptr; }

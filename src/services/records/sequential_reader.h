@@ -36,6 +36,9 @@ class SequentialReader {
   int step(bool forward, char* image, int64_t& number);
   // EOF (forward) or BOF: whether step would find nothing. `code` gets a read error.
   bool at_end(bool forward, int& code);
+  // Record `number` from the entries read ahead, while they still serve: copied
+  // into `image`, true. The position does not move.
+  bool cached(int64_t number, char* image);
   // SKIP: returns 0 or a read error.
   int skip(int64_t n);
 
