@@ -1,0 +1,95 @@
+// What OPEN makes of the tables it may find in a server schema, and BUILD of
+// damaged keys there: the codes a damaged or foreign file gives.
+#include "item_file.h"
+
+namespace kel::records::testing {
+namespace {
+
+struct OpenCase {
+  const char* name;
+  const char* damage;  // SQL run in the schema after the file was made with A, B, C
+  int code;
+  int build_code;  // when code is 46: what BUILD gives (then OPEN gives 0)
+};
+
+const OpenCase kOpens[] = {
+    {"no table", "DROP TABLE \"ITM\"", kFileNotFound, 0},
+    {"another program's table", "DROP TABLE kelvanor", kInvalidDataFile, 0},
+    {"another schema version", "UPDATE kelvanor SET value = '2' WHERE name = 'schema'", kInvalidDataFile, 0},
+    {"another layout", "UPDATE kelvanor SET value = 'ITM 1' WHERE name = 'layout'", kInvalidRecordDeclaration, 0},
+    {"an interrupted build", "UPDATE kelvanor SET value = 'rebuild' WHERE name = 'keys'", kKeysMustBeRebuilt, kOk},
+    {"a dropped index", "DROP INDEX \"ITM_BY_CODE\"", kKeysMustBeRebuilt, kOk},
+    {"a key column another tool wrote",
+     "UPDATE kelvanor SET value = 'rebuild' WHERE name = 'keys'; UPDATE \"ITM\" SET \"BY_CODE\" = '\\x5a5a5a5a' "
+     "WHERE \"CODE\" = 'B'",
+     kKeysMustBeRebuilt, kOk},
+    {"duplicates a key must refuse",
+     "DROP INDEX \"ITM_BY_CODE\"; UPDATE \"ITM\" SET \"CODE\" = 'a' WHERE \"CODE\" = 'B'", kKeysMustBeRebuilt,
+     kDuplicateKey},
+    {"a user who may only read",
+     "DROP ROLE IF EXISTS kelvanor_reader; CREATE ROLE kelvanor_reader LOGIN; GRANT USAGE ON SCHEMA "
+     "current_schema TO kelvanor_reader; GRANT SELECT ON ALL TABLES IN SCHEMA current_schema TO kelvanor_reader",
+     kReadOnly, 0},
+};
+
+class PostgresOpen : public ::testing::TestWithParam<OpenCase> {
+ protected:
+  void SetUp() override {
+    if (!on_postgres() || !std::getenv("KELVANOR_TEST_DATABASE")) GTEST_SKIP() << "the tables of a server schema";
+    server.emplace();
+  }
+  void TearDown() override {
+    if (server) pg_sql("DROP OWNED BY kelvanor_reader; DROP ROLE IF EXISTS kelvanor_reader");
+  }
+  void in_schema(std::string statement) {
+    size_t at;
+    while ((at = statement.find("current_schema")) != std::string::npos) {
+      statement.replace(at, 14, "\"" + server->name() + "\"");
+    }
+    ASSERT_EQ(pg_sql("SET search_path TO \"" + server->name() + "\"; " + statement), "");
+  }
+  TempDir dir;
+  std::optional<PostgresSchema> server;
+};
+
+TEST_P(PostgresOpen, CodeAndRepair) {
+  Item item;
+  {
+    IndexedFile made(item_layout(), &item);
+    made.create();
+    ASSERT_EQ(errorcode(), 0) << error();
+    for (const char* c : {"A", "B", "C"}) {
+      made.clear();
+      item.CODE = c;
+      item.NAME = c;
+      made.add();
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(in_schema(GetParam().damage));
+  if (GetParam().code == kReadOnly) {
+    use_database(std::string(std::getenv("KELVANOR_TEST_DATABASE")) + " user=kelvanor_reader", server->name());
+  }
+  IndexedFile file(item_layout(), &item);
+  file.open();
+  EXPECT_EQ(errorcode(), GetParam().code) << error();
+  EXPECT_EQ(file.is_open(), GetParam().code == kKeysMustBeRebuilt);
+  if (GetParam().code != kKeysMustBeRebuilt) return;
+  file.get_by_number(1);
+  EXPECT_EQ(errorcode(), kKeysMustBeRebuilt);  // only BUILD may be used on it
+  file.build();
+  EXPECT_EQ(errorcode(), GetParam().build_code) << error();
+  if (GetParam().build_code != kOk) return;
+  file.close();
+  file.open();
+  ASSERT_EQ(errorcode(), 0) << error();
+  EXPECT_EQ(file.records(), 3);
+  item.CODE = "b";
+  file.get(0);
+  EXPECT_EQ(errorcode(), 0) << "the key of B is its own again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PostgresOpen, ::testing::ValuesIn(kOpens),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+}  // namespace
+}  // namespace kel::records::testing
