@@ -2,6 +2,7 @@
 
 #include "services/records/field_values.h"
 #include "services/records/record_codec.h"
+#include "services/records/record_codec.h"
 
 namespace kel::records {
 
@@ -19,6 +20,49 @@ void add_fields(PgParams& params, const Layout& layout, const char* image) {
 
 void add_keys(PgParams& params, const Layout& layout, const char* image) {
   for (const KeySpec& k : layout.keys) params.bytes(key_value(layout, k, image));
+}
+
+namespace {
+
+// COPY's text form: a backslash, a tab, a line end or a carriage return in a value
+// is written as its escape.
+void append_escaped(std::string& out, std::string_view value) {
+  for (char c : value) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+}
+
+}  // namespace
+
+void append_copy_row(std::string& out, const Layout& layout, const char* image) {
+  static const char* kHex = "0123456789abcdef";
+  std::string text;
+  bool first = true;
+  for (const FieldSpec& f : layout.fields) {
+    if (!first) out += '\t';
+    first = false;
+    if (f.type == FieldType::String) {
+      text.clear();
+      stored_text(f, image, text);
+      append_escaped(out, text);
+    } else {
+      out += std::to_string(read_int(image + f.offset, f.length));
+    }
+  }
+  for (const KeySpec& k : layout.keys) {
+    out += "\t\\\\x";  // bytea's hex input, its backslash escaped for COPY
+    for (unsigned char c : key_value(layout, k, image)) {
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  out += '\n';
 }
 
 void read_record(const PGresult* r, int row, int first, const Layout& layout, char* image) {

@@ -5,6 +5,8 @@
 
 #include <libpq-fe.h>
 
+#include <string>
+
 #include "services/records/indexed_file.h"
 #include "services/records/pg_session.h"
 
@@ -14,6 +16,9 @@ namespace kel::records {
 void add_fields(PgParams& params, const Layout& layout, const char* image);
 // Appends the key values of `image` in key order.
 void add_keys(PgParams& params, const Layout& layout, const char* image);
+// Appends the fields, then the key values, of `image` as one line of COPY's text
+// form.
+void append_copy_row(std::string& out, const Layout& layout, const char* image);
 // Reads the fields from columns first, first+1, ... of `row` into `image`.
 void read_record(const PGresult* r, int row, int first, const Layout& layout, char* image);
 

@@ -153,6 +153,10 @@ std::string insert_sql(const std::string& schema, const Layout& layout) {
          ") RETURNING \"RECNO\"";
 }
 
+std::string copy_sql(const std::string& schema, const Layout& layout) {
+  return "COPY " + table(schema, layout) + " (" + written_columns(layout) + ") FROM STDIN";
+}
+
 std::string update_sql(const std::string& schema, const Layout& layout) {
   int n = written_count(layout);
   return "UPDATE " + table(schema, layout) + " SET (" + written_columns(layout) + ") = ROW(" + [&] {

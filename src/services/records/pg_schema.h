@@ -17,6 +17,8 @@ std::string table(const std::string& schema, const Layout& layout);
 std::string select_sql(const std::string& schema, const Layout& layout, const std::string& second);
 // Parameters: the fields, then the keys; gives back the new record number.
 std::string insert_sql(const std::string& schema, const Layout& layout);
+// COPY FROM STDIN of the fields, then the keys.
+std::string copy_sql(const std::string& schema, const Layout& layout);
 // Parameters: the new fields, the new keys, the record number, the fields as read.
 std::string update_sql(const std::string& schema, const Layout& layout);
 // Parameters: the record number, the fields as read.

@@ -170,6 +170,30 @@ int PgSession::write(const std::string& name, const std::string& sql, const PgPa
   return code;
 }
 
+int PgSession::copy_in(const std::string& sql, const std::function<bool(std::string& rows)>& next_row) {
+  constexpr size_t kChunk = 1 << 16;
+  if (int code = connect()) return code;
+  PgResult started(PQexec(conn_, sql.c_str()));
+  if (PQresultStatus(started.get()) != PGRES_COPY_IN) return failed(started.get());
+  std::string rows;
+  bool sent = true;
+  for (bool more = true; more && sent;) {
+    more = next_row(rows);
+    if (rows.size() >= kChunk || (!more && !rows.empty())) {
+      sent = PQputCopyData(conn_, rows.data(), int(rows.size())) == 1;
+      rows.clear();
+    }
+  }
+  sent = PQputCopyEnd(conn_, sent ? nullptr : "the rows could not be sent") == 1 && sent;
+  int code = kOk;
+  while (PGresult* r = PQgetResult(conn_)) {
+    PgResult result(r);
+    if (code == kOk && !ok(r)) code = failed(r);
+  }
+  if (code == kOk && !sent) code = failed(nullptr);
+  return code;
+}
+
 int PgSession::begin() {
   int code = exec(depth_ == 0 ? "BEGIN" : "SAVEPOINT kelvanor_" + std::to_string(depth_));
   if (code == kOk) ++depth_;

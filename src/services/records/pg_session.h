@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -56,6 +57,9 @@ class PgSession {
   // refused write leaves the others. `changed` gets the number of rows it touched.
   int write(const std::string& name, const std::string& sql, const PgParams& params, int64_t& changed,
             PgResult* out = nullptr);
+  // COPY ... FROM STDIN of the rows `next_row` appends (COPY's text form, a line
+  // each) until it returns false. Returns 0 or the error code.
+  int copy_in(const std::string& sql, const std::function<bool(std::string& rows)>& next_row);
   // Plain SQL without parameters (DDL, transaction control).
   int exec(const std::string& sql);
 

@@ -25,7 +25,8 @@ class PostgresStore final : public RecordStore {
         insert_sql_(pg_schema::insert_sql(schema_, layout)),
         update_sql_(pg_schema::update_sql(schema_, layout)),
         delete_sql_(pg_schema::delete_sql(schema_, layout)),
-        by_number_sql_(pg_schema::select_sql(schema_, layout, "NULL") + " WHERE \"RECNO\" = $1") {
+        by_number_sql_(pg_schema::select_sql(schema_, layout, "NULL") + " WHERE \"RECNO\" = $1"),
+        copy_sql_(pg_schema::copy_sql(schema_, layout)) {
     for (const KeySpec& k : layout.keys) {
       by_key_sql_.push_back(pg_schema::select_sql(schema_, layout, "NULL") + " WHERE " + schema::quoted(k.name) +
                             " = $1 ORDER BY \"RECNO\" LIMIT 1");
@@ -218,20 +219,17 @@ class PostgresStore final : public RecordStore {
     set_error(session_.end(commit));
   }
 
-  // One transaction that any failure undoes whole, so no row needs a savepoint.
+  // One COPY in a transaction of its own: any failure undoes it whole.
   void add_all(const std::function<bool(char* image)>& next) override {
     if (!usable()) return;
     int code = session_.begin();
     if (code != kOk) return set_error(code);
     std::string image(layout_.record_length, ' ');
-    PgParams p;
-    PgResult r;
-    while (code == kOk && next(image.data())) {
-      p.clear();
-      add_fields(p, layout_, image.data());
-      add_keys(p, layout_, image.data());
-      code = session_.run(name_ + "insert", insert_sql_, p, r);
-    }
+    code = session_.copy_in(copy_sql_, [&](std::string& rows) {
+      if (!next(image.data())) return false;
+      append_copy_row(rows, layout_, image.data());
+      return true;
+    });
     int ended = session_.end(code == kOk);
     sequence_.forget_batch();
     current_ = 0;
@@ -292,7 +290,7 @@ class PostgresStore final : public RecordStore {
   int writes_ = 0;       // begin_writes() not yet ended
   uint64_t generation_ = 0;
   // The SQL of the statements run most, made once.
-  std::string insert_sql_, update_sql_, delete_sql_, by_number_sql_;
+  std::string insert_sql_, update_sql_, delete_sql_, by_number_sql_, copy_sql_;
   std::vector<std::string> by_key_sql_;
 };
 

@@ -27,8 +27,8 @@ const OpenCase kOpens[] = {
      "DROP INDEX \"ITM_BY_CODE\"; UPDATE \"ITM\" SET \"CODE\" = 'a' WHERE \"CODE\" = 'B'", kKeysMustBeRebuilt,
      kDuplicateKey},
     {"a user who may only read",
-     "DROP ROLE IF EXISTS kelvanor_reader; CREATE ROLE kelvanor_reader LOGIN; GRANT USAGE ON SCHEMA "
-     "current_schema TO kelvanor_reader; GRANT SELECT ON ALL TABLES IN SCHEMA current_schema TO kelvanor_reader",
+     "CREATE ROLE reader LOGIN; GRANT USAGE ON SCHEMA current_schema TO reader; "
+     "GRANT SELECT ON ALL TABLES IN SCHEMA current_schema TO reader",
      kReadOnly, 0},
 };
 
@@ -39,13 +39,16 @@ class PostgresOpen : public ::testing::TestWithParam<OpenCase> {
     server.emplace();
   }
   void TearDown() override {
-    if (server) pg_sql("DROP OWNED BY kelvanor_reader; DROP ROLE IF EXISTS kelvanor_reader");
+    if (GetParam().code == kReadOnly && server) pg_sql("DROP OWNED BY " + reader() + "; DROP ROLE " + reader());
+  }
+  // Roles belong to the whole server: one of this test's own.
+  static std::string reader() { return "reader_" + std::to_string(::getpid()); }
+  static void replace_all(std::string& text, const std::string& word, const std::string& by) {
+    for (size_t at = 0; (at = text.find(word, at)) != std::string::npos; at += by.size()) text.replace(at, word.size(), by);
   }
   void in_schema(std::string statement) {
-    size_t at;
-    while ((at = statement.find("current_schema")) != std::string::npos) {
-      statement.replace(at, 14, "\"" + server->name() + "\"");
-    }
+    replace_all(statement, "current_schema", "\"" + server->name() + "\"");
+    replace_all(statement, "reader", reader());
     ASSERT_EQ(pg_sql("SET search_path TO \"" + server->name() + "\"; " + statement), "");
   }
   TempDir dir;
@@ -67,7 +70,7 @@ TEST_P(PostgresOpen, CodeAndRepair) {
   }
   ASSERT_NO_FATAL_FAILURE(in_schema(GetParam().damage));
   if (GetParam().code == kReadOnly) {
-    use_database(std::string(std::getenv("KELVANOR_TEST_DATABASE")) + " user=kelvanor_reader", server->name());
+    use_database(std::string(std::getenv("KELVANOR_TEST_DATABASE")) + " user=" + reader(), server->name());
   }
   IndexedFile file(item_layout(), &item);
   file.open();

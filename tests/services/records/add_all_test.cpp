@@ -1,0 +1,52 @@
+// ADD of many records as one transaction: every record goes in, with its text as
+// it was, or none when one of them is refused.
+#include "item_file.h"
+
+namespace kel::records::testing {
+namespace {
+
+// Adds records with the codes given, each named "<code> x\ty\\z" plus a line end,
+// bytes a bulk path must carry as they are.
+void add_all_of(IndexedFile& file, const std::vector<std::string>& codes) {
+  size_t i = 0;
+  file.add_all([&](char* image) {
+    if (i == codes.size()) return false;
+    Item made;
+    made.CODE = codes[i];
+    made.NAME = codes[i] + " x\ty\\z\r\n";
+    made.COUNT = int16_t(-int(i));
+    made.TOTAL = int32_t(100000 * int(i));
+    std::memcpy(image, &made, sizeof made);
+    ++i;
+    return true;
+  });
+}
+
+TEST_F(ItemFileTest, AddAllKeepsEveryRecordAsItWas) {
+  add("M");
+  add_all_of(file, {"A", "Z", "b"});
+  ASSERT_EQ(errorcode(), 0) << error();
+  EXPECT_EQ(file.records(), 4);
+  file.set(BY_CODE);
+  EXPECT_EQ(codes_to_end(), (std::vector<std::string>{"A", "b", "M", "Z"}));
+  item.CODE = "B";
+  file.get(BY_CODE);
+  ASSERT_EQ(errorcode(), 0);
+  EXPECT_EQ(item.NAME.trimmed(), "b x\ty\\z\r\n");
+  EXPECT_EQ(int16_t(item.COUNT), -2);
+  EXPECT_EQ(int32_t(item.TOTAL), 200000);
+}
+
+TEST_F(ItemFileTest, AddAllWithOneDuplicateAddsNothing) {
+  add("M");
+  add_all_of(file, {"A", "m", "Z"});
+  EXPECT_EQ(errorcode(), kDuplicateKey);
+  EXPECT_EQ(file.records(), 1);
+  file.set(BY_CODE);
+  EXPECT_EQ(codes_to_end(), (std::vector<std::string>{"M"}));
+  add("N");  // the file goes on as before
+  EXPECT_EQ(errorcode(), 0);
+}
+
+}  // namespace
+}  // namespace kel::records::testing
