@@ -8,16 +8,19 @@ namespace kel::reports {
 namespace {
 
 // Slots are probed from the key's home slot onwards: answers are never removed, so
-// an answer is found within this many slots of its home or not at all.
-constexpr size_t kProbes = 8;
+// an answer is found within this many slots of its home or not at all. In a table
+// at most half full hardly any key needs more; with 8 probes and two-thirds full a
+// few in a hundred found no slot and were read again by every lookup (a round
+// trip each on a server).
+constexpr size_t kProbes = 32;
 
 }  // namespace
 
 AnswerMemo::AnswerMemo(size_t key_length, size_t record_length, size_t wanted, size_t budget)
     : key_length_(key_length), record_length_(record_length), stride_(key_length + record_length) {
-  // A table at most about two-thirds full keeps the probes short.
+  // A table at most about half full keeps the probes short.
   const size_t fit = std::max<size_t>(budget / (stride_ + 1), 1);
-  slots_ = std::min(fit, std::max<size_t>(wanted + wanted / 2, kProbes));
+  slots_ = std::min(fit, std::max<size_t>(2 * wanted, kProbes));
   state_.assign(slots_, 0);
   // Left uninitialised: the system provides the pages as answers are written.
   arena_.reset(new char[slots_ * stride_]);
