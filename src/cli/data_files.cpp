@@ -1,6 +1,7 @@
 #include "cli/data_files.h"
 
 #include "data/records.h"
+#include "services/records/database_setting.h"
 #include "services/records/error_state.h"
 
 namespace kel::cli {
@@ -8,6 +9,7 @@ namespace {
 
 std::string why(const records::IndexedFile& file) {
   std::string text = std::string(file.layout().file_name) + ": " + records::error();
+  if (std::string server = records::server_message(); !server.empty()) text += " (" + server + ")";
   switch (records::errorcode()) {
     case records::kKeysMustBeRebuilt:
       return text + "; start kelvanor to repair it";

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "services/records/pg_session.h"
+
 namespace kel::records {
 namespace {
 
@@ -25,6 +27,13 @@ const DatabaseSetting& database_setting() { return setting(); }
 void use_database(const std::string& connection, const std::string& schema) {
   setting().connection = connection;
   if (!schema.empty()) setting().schema = schema;
+}
+
+std::string server_message() {
+  if (setting().connection.empty()) return "";
+  std::string message = PgSession::of(setting().connection).message();
+  message = message.substr(0, message.find('\n'));
+  return message;
 }
 
 bool connection_holds_password(const std::string& connection) {

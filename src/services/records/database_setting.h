@@ -17,6 +17,10 @@ struct DatabaseSetting {
 const DatabaseSetting& database_setting();
 void use_database(const std::string& connection, const std::string& schema = "");
 
+// With the data on a server: the first line of its last error message (why it
+// cannot be reached, what it refused), for a message in words; else empty.
+std::string server_message();
+
 // Whether a connection string or URI names a password (and so should not be given
 // where others can read it).
 bool connection_holds_password(const std::string& connection);

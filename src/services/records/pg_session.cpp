@@ -100,6 +100,7 @@ void PgSession::drop() {
 }
 
 int PgSession::connect() {
+  message_.clear();  // a message tells of the operation under way only
   if (conn_ && PQstatus(conn_) == CONNECTION_OK) return kOk;
   drop();
   // Defaults first: what the connection string says overrides them. The password
@@ -162,8 +163,10 @@ int PgSession::write(const std::string& name, const std::string& sql, const PgPa
   PgResult r;
   int code = run(name, sql, params, r);
   if (guarded && conn_) {
+    const std::string why = message_;  // of the write, not of undoing it
     int undone = exec(code == kOk ? "RELEASE SAVEPOINT kelvanor_write" : "ROLLBACK TO SAVEPOINT kelvanor_write");
     if (code == kOk) code = undone;
+    if (message_.empty()) message_ = why;
   }
   if (code == kOk) changed = std::atoll(PQcmdTuples(r.get()));
   if (out) *out = std::move(r);

@@ -1,0 +1,61 @@
+// On a server every file of the program shares one connection: writes to several
+// files between their begin_writes() and end_writes() are one transaction (a
+// package renamed with its installations), undone together.
+#include "item_file.h"
+
+namespace kel::records::testing {
+namespace {
+
+// A second file beside the items, of a layout of its own.
+const Layout& other_layout() {
+  static const Layout l{"OTH", "OTHERS.DAT", sizeof(Item), item_layout().fields, item_layout().keys};
+  return l;
+}
+
+class PostgresTransaction : public ItemFileTest {
+ protected:
+  void SetUp() override {
+    if (!on_postgres()) GTEST_SKIP() << "a property of the server";
+    ItemFileTest::SetUp();
+    if (IsSkipped()) return;
+    others.create();
+    ASSERT_EQ(errorcode(), 0) << error();
+  }
+  void TearDown() override {
+    others.close();
+    ItemFileTest::TearDown();
+  }
+  // One change to each file inside both files' begin_writes, ended in the order
+  // the installation upkeep ends them.
+  void change_both(bool commit) {
+    file.begin_writes();
+    others.begin_writes();
+    ASSERT_EQ(errorcode(), 0) << error();
+    add("A");
+    others.clear();
+    theirs.CODE = "X";
+    others.add();
+    ASSERT_EQ(errorcode(), 0) << error();
+    file.end_writes(commit);
+    others.end_writes(commit);
+    ASSERT_EQ(errorcode(), 0) << error();
+  }
+  Item theirs;
+  IndexedFile others{other_layout(), &theirs, "OTHERS.DAT"};
+};
+
+TEST_F(PostgresTransaction, WritesToTwoFilesStandTogether) {
+  change_both(true);
+  EXPECT_EQ(file.records(), 1);
+  EXPECT_EQ(others.records(), 1);
+}
+
+TEST_F(PostgresTransaction, WritesToTwoFilesAreUndoneTogether) {
+  change_both(false);
+  EXPECT_EQ(file.records(), 0);
+  EXPECT_EQ(others.records(), 0);
+  EXPECT_EQ(stored("SELECT count(*) FROM \"OTH\""), "0\n");
+}
+
+}  // namespace
+}  // namespace kel::records::testing
