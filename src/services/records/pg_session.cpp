@@ -121,8 +121,9 @@ int PgSession::connect() {
   // The server's notices ("already exists, skipping") would land on the screen.
   PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
   // A write that meets another user's lock waits this long, then gives 32, as on
-  // the files.
-  return exec("SET lock_timeout = '2s'; SET client_min_messages = warning");
+  // the files; a commit returns only once it is on the server's disk, whatever the
+  // server's default.
+  return exec("SET lock_timeout = '2s'; SET synchronous_commit = on; SET client_min_messages = warning");
 }
 
 int PgSession::failed(const PGresult* r) {
