@@ -1,6 +1,6 @@
-// Indexed record files. Each data file is one SQLite database holding fixed-layout
-// records; the program sees only record images in a buffer, record numbers and the
-// key orders of the layout. Every operation sets the error state (error_state.h);
+// Indexed record files. Each data file is one SQLite database, or one table on a
+// PostgreSQL server, holding fixed-layout records; the program sees only record
+// images in a buffer, record numbers and the key orders of the layout. Every operation sets the error state (error_state.h);
 // nothing throws.
 //
 // Positions and the sequential order
@@ -42,10 +42,18 @@
 //   kOtherWritesSeenWithin after they committed it.
 //
 // Writes
-//   add, put and erase are each one SQLite transaction, durable when they return.
-//   A unique key that would get a second entry with the same value gives 40 and
-//   nothing is written. A write that meets another process's lock waits a short
-//   while, then fails with 32 ("FILE IS ALREADY LOCKED").
+//   add, put and erase are each one transaction of the store, durable when they
+//   return. A unique key that would get a second entry with the same value gives 40
+//   and nothing is written. put and erase touch the current record only while it
+//   holds what this file read (or wrote) of it: when another program changed or
+//   deleted it since, they give 43 ("RECORD IS ALREADY HELD") and write nothing. A
+//   write that meets another process's lock waits a short while, then fails with 32
+//   ("FILE IS ALREADY LOCKED").
+//
+// Stores
+//   The SQLite file at the path, or, when database_setting() names a server when
+//   the file is opened, the file's table on that PostgreSQL server
+//   (postgres_store.h).
 #pragma once
 
 #include <cstddef>
