@@ -139,13 +139,17 @@ int PgSession::exec(const std::string& sql) {
   return ok(r.get()) ? kOk : failed(r.get());
 }
 
-int PgSession::run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out) {
+int PgSession::prepare(const std::string& name, const std::string& sql, const PgParams& params) {
   if (int code = connect()) return code;
-  if (!prepared_.count(name)) {
-    PgResult p(PQprepare(conn_, name.c_str(), sql.c_str(), params.size(), params.types().data()));
-    if (!ok(p.get())) return failed(p.get());
-    prepared_.insert(name);
-  }
+  if (prepared_.count(name)) return kOk;
+  PgResult p(PQprepare(conn_, name.c_str(), sql.c_str(), params.size(), params.types().data()));
+  if (!ok(p.get())) return failed(p.get());
+  prepared_.insert(name);
+  return kOk;
+}
+
+int PgSession::run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out) {
+  if (int code = prepare(name, sql, params)) return code;
   std::vector<const char*> values;
   std::vector<int> lengths;
   params.pointers(values, lengths);
@@ -157,20 +161,66 @@ int PgSession::run(const std::string& name, const std::string& sql, const PgPara
 int PgSession::write(const std::string& name, const std::string& sql, const PgParams& params, int64_t& changed,
                      PgResult* out) {
   changed = 0;
-  bool guarded = in_transaction();
-  if (guarded) {
-    if (int code = exec("SAVEPOINT kelvanor_write")) return code;
-  }
   PgResult r;
-  int code = run(name, sql, params, r);
-  if (guarded && conn_) {
-    const std::string why = message_;  // of the write, not of undoing it
-    int undone = exec(code == kOk ? "RELEASE SAVEPOINT kelvanor_write" : "ROLLBACK TO SAVEPOINT kelvanor_write");
-    if (code == kOk) code = undone;
-    if (message_.empty()) message_ = why;
-  }
+  int code = in_transaction() ? guarded_write(name, sql, params, r) : run(name, sql, params, r);
   if (code == kOk) changed = std::atoll(PQcmdTuples(r.get()));
   if (out) *out = std::move(r);
+  return code;
+}
+
+// SAVEPOINT, the write and RELEASE go to the server at once and come back in one
+// round trip; a write it refuses is undone to the savepoint afterwards.
+int PgSession::guarded_write(const std::string& name, const std::string& sql, const PgParams& params,
+                             PgResult& out) {
+  if (int code = prepare(name, sql, params)) return code;
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  params.pointers(values, lengths);
+  std::vector<int> formats(values.size(), 1);
+  if (PQenterPipelineMode(conn_) != 1) return failed(nullptr);
+  bool sent = PQsendQueryParams(conn_, "SAVEPOINT kelvanor_write", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+              PQsendQueryPrepared(conn_, name.c_str(), params.size(), values.data(), lengths.data(), formats.data(),
+                                  1) == 1 &&
+              PQsendQueryParams(conn_, "RELEASE SAVEPOINT kelvanor_write", 0, nullptr, nullptr, nullptr, nullptr,
+                                0) == 1 &&
+              PQpipelineSync(conn_) == 1;
+  // Each command's result is followed by a null; the sync's result ends them all.
+  int code = kOk;
+  for (int command = 0; sent;) {
+    PGresult* r = PQgetResult(conn_);
+    if (!r) {
+      if (PQstatus(conn_) != CONNECTION_OK) break;
+      ++command;
+      continue;
+    }
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_PIPELINE_SYNC) {
+      PQclear(r);
+      break;
+    }
+    if (status != PGRES_PIPELINE_ABORTED && !ok(r) && code == kOk) {
+      message_ = PQresultErrorMessage(r);
+      code = pg_error(r, conn_);
+    }
+    if (command == 1 && ok(r)) {
+      out.reset(r);
+    } else {
+      PQclear(r);
+    }
+  }
+  if (!sent || PQstatus(conn_) != CONNECTION_OK) {
+    // Nothing can be trusted of a pipeline half sent: the connection goes, and the
+    // transaction with it.
+    message_ = PQerrorMessage(conn_);
+    drop();
+    return kPathNotFound;
+  }
+  PQexitPipelineMode(conn_);
+  if (code != kOk) {
+    const std::string why = message_;  // of the write, not of undoing it
+    exec("ROLLBACK TO SAVEPOINT kelvanor_write; RELEASE SAVEPOINT kelvanor_write");
+    message_ = why;
+  }
   return code;
 }
 

@@ -74,6 +74,9 @@ class PgSession {
 
  private:
   explicit PgSession(std::string connection) : connection_(std::move(connection)) {}
+  // Connects and prepares `name` on first use; 0 or the error code.
+  int prepare(const std::string& name, const std::string& sql, const PgParams& params);
+  int guarded_write(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out);
   int failed(const PGresult* r);
   void drop();
 
