@@ -99,6 +99,15 @@ void show_device(screen::Screen& s, std::string_view text) {
   s.window().show(device.row, device.col, pad(text, 4), device.attr);
 }
 
+// Only the field of the chosen disposition takes the cursor: the port menu for a
+// printer, the name for a disk. The other one becomes a hot field, which hands a user
+// backing up with Esc on to the field before it, so a name left over a printer port
+// (or a port under a disk name) can never become the destination.
+void offer_fields_of(screen::Screen& s, std::string_view disposition) {
+  s.def(kDevice).kind = disposition == "Printer" ? screen::FieldKind::Menu : screen::FieldKind::Hot;
+  s.def(kFileName).kind = disposition == "Disk" ? screen::FieldKind::Entry : screen::FieldKind::Hot;
+}
+
 bool ends_with_dat(std::string_view name) {
   std::string n = upper(rtrim(name));
   return n.size() >= 4 && n.ends_with(".DAT");
@@ -141,6 +150,7 @@ void GETDEVICE_(uint8_t& screen_flag) {
           v.file_name.clear();
           s.display(kFileName);
           set_device_items(s, true);
+          offer_fields_of(s, chosen);
           s.select(kDevice);
         } else if (chosen == "Screen") {
           v.device.clear();
@@ -151,16 +161,22 @@ void GETDEVICE_(uint8_t& screen_flag) {
           v.device = "CON";
           show_device(s, "CON");
           REPORT_DEVICE = "CON";
+          offer_fields_of(s, chosen);
           s.select(kBegin);
         } else if (chosen == "Disk") {
           v.device.clear();
           set_device_items(s, false);
           screen_flag = 0;
+          offer_fields_of(s, chosen);
           s.select(kFileName);
         }
         break;
       }
       case kDevice:
+        if (s.def(kDevice).kind == screen::FieldKind::Hot) {  // backed into from the name
+          s.select(kDisposition);
+          break;
+        }
         if (v.device.blank()) {
           v.device = "LPT1";
           s.display(kDevice);
@@ -169,6 +185,10 @@ void GETDEVICE_(uint8_t& screen_flag) {
         s.select(kBegin);
         break;
       case kFileName:
+        if (s.def(kFileName).kind == screen::FieldKind::Hot) {  // backed into from the pause
+          s.select(v.disposition.trimmed() == "Printer" ? kDevice : kDisposition);
+          break;
+        }
         if (ends_with_dat(v.file_name.view())) {
           MESSAGE_TEXT = "Cannot end with \".DAT\"";
           screen::beep();

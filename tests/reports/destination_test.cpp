@@ -96,6 +96,44 @@ TEST_F(DestinationTest, LeavingWithoutStartingKeepsActionCodeTwo) {
   }
 }
 
+// Backing up passes over the field of another disposition: the name field under a
+// printer port, the port menu under a disk name. Each script goes back, chooses
+// again, and starts the report; what was chosen last is where it goes.
+TEST_F(DestinationTest, BackingUpReturnsToTheFieldsOfTheChosenDisposition) {
+  using key::Enter;
+  using key::Esc;
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    const char* device;
+    uint8_t flag;
+  };
+  const Case kCases[] = {
+      {"Printer: Esc at the pause goes back to the ports",
+       {Enter, key::Right, Enter, Esc, key::Right, Enter, Enter}, "LPT3", 0},
+      {"Printer: a name typed after Esc at the pause is not taken",
+       {Enter, Enter, Esc, '2', Enter, Enter}, "LPT1", 0},
+      {"Disk: Esc from the name goes back to the disposition",
+       typed("D", {Enter}) + typed("OUT", {Esc}) + typed("S", {Enter, Enter}), "CON", 1},
+      {"Screen: Esc at the pause goes back to the disposition",
+       typed("S", {Enter, Esc}) + disk("A.TXT") + std::vector<int>{Enter}, "A.TXT", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Result r = choose(c.keys);
+    EXPECT_EQ(data::ACTION_CODE, 0);
+    EXPECT_EQ(rtrim(data::REPORT_DEVICE.view()), std::string_view(c.device));
+    EXPECT_EQ(r.screen_flag, c.flag);
+  }
+}
+
+TEST_F(DestinationTest, EscAtThePauseOfAPrinterPutsTheCursorOnItsPort) {
+  choose({key::Enter, key::Enter, key::Esc});
+  const screen::Grid& back = last_screen();
+  expect_cells(back, Cells{13, 33, "LPT1", 0x70});  // the port menu being edited
+  expect_cells(back, Cells{13, 42, "LPT1", 0x70});
+}
+
 TEST_F(DestinationTest, ANameEndingInDotDatIsRefusedWithABeep) {
   for (std::string_view name : {"SWREG010.DAT", "report.dat", "X.Dat", "X.DAT "}) {
     SCOPED_TRACE(name);
