@@ -35,20 +35,22 @@ void check() {
   if (records::errorcode() != 0) std::abort();
 }
 
-// Opens the files; returns the nickname of the package on kInstalls systems.
+// The systems the big package is on: kInstalls, or every system of a smaller set.
+int64_t g_big_installs = 0;
+
+// Opens the files; returns the nickname of the package on g_big_installs systems.
 Str<8> open_dataset() {
   static Str<8> big;
   if (big.blank()) {
     DatasetShape shape = shape_for_installations(bench_records());
-    shape.first_package_installs = std::min(kInstalls, shape.systems);
+    shape.first_package_installs = g_big_installs = std::min(kInstalls, shape.systems);
     std::filesystem::current_path(dataset_dir(shape));
     for (records::IndexedFile* f : {&data::cat_file(), &data::pub_file(), &data::reg_file(), &data::sbs_file()}) {
       f->open();
       check();
     }
-    data::sbs_file().get_by_number(1);
-    check();
-    big = SBS.SOFTWARE;
+    // Found by name: the runs before put back what they deleted, under new record numbers.
+    big = package_nickname(shape, 0);
   }
   screen::use_headless();
   return big;
@@ -75,7 +77,7 @@ void BM_RenameAPackageWith10000Installations(benchmark::State& state) {
     renamed = !renamed;
   }
   if (renamed) rename(other.view(), big.view());
-  state.counters["installations"] = double(kInstalls);
+  state.counters["installations"] = double(g_big_installs);
 }
 BENCHMARK(BM_RenameAPackageWith10000Installations)->Unit(benchmark::kMillisecond);
 

@@ -43,6 +43,14 @@ std::string nickname(const char* prefix, int64_t n, size_t width) {
   return (s + digits).substr(0, width);
 }
 
+// Package n gets nickname number scattered(n): numbering and key order differ, as
+// they do in a file filled by hand.
+int64_t scattered(const DatasetShape& shape, int64_t n) {
+  int64_t step = 7919;
+  while (std::gcd(step, shape.packages) != 1) ++step;
+  return n * step % shape.packages;
+}
+
 std::string phone(std::mt19937_64& rng) {
   auto digits = [&] { return std::to_string(100 + rng() % 900); };
   std::string p = "(";
@@ -72,16 +80,14 @@ DatasetShape shape_for_installations(int64_t installations) {
           std::max<int64_t>(packages / 5, 20), 10};
 }
 
+std::string package_nickname(const DatasetShape& shape, int64_t n) { return nickname("", scattered(shape, n), 8); }
+
 void write_dataset(const DatasetShape& shape, const std::string& dir) {
   std::mt19937_64 rng(1993);
   auto pick = [&](int64_t n) { return int64_t(rng() % uint64_t(n)); };
   // Two letters, as category codes are typed: 676 of them at most.
   auto category = [](int64_t n) { return std::string{char('A' + n / 26 % 26), char('A' + n % 26)}; };
-  // Package n gets nickname number scatter(n): numbering and key order differ, as
-  // they do in a file filled by hand.
-  int64_t step = 7919;
-  while (std::gcd(step, shape.packages) != 1) ++step;
-  auto scatter = [&](int64_t n) { return n * step % shape.packages; };
+  auto scatter = [&](int64_t n) { return scattered(shape, n); };
 
   load<CatRecord>(data::cat_layout(), dir, shape.categories, [&](CatRecord& r, int64_t n) {
     r.CATEGORY = category(n);

@@ -25,6 +25,10 @@ struct DatasetShape {
 // The shape whose installation file holds about `installations` records.
 DatasetShape shape_for_installations(int64_t installations);
 
+// The nickname of package n of `shape` (package 0 is the one `first_package_installs`
+// is about).
+std::string package_nickname(const DatasetShape& shape, int64_t n);
+
 // Writes the five data files of `shape` into directory `dir` (which must exist),
 // through the services' bulk load.
 void write_dataset(const DatasetShape& shape, const std::string& dir);
