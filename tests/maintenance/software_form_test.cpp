@@ -132,6 +132,35 @@ TEST_F(SoftwareFormTest, TheLicenceDecidesWhetherTheUsersAreAsked) {
   }
 }
 
+// The replacement cost shows as n,nnn.nn in eight places: a larger amount would show
+// cut ("12,345.0") and be stored as typed, so it is refused like an impossible date.
+TEST_F(SoftwareFormTest, AnAmountWiderThanItsPictureIsRefused) {
+  struct Case {
+    const char* typed;
+    bool written;
+    int32_t stored;
+  };
+  const Case kCases[] = {
+      {"9999", true, 9999},
+      {"9,999.49", true, 9999},
+      {"9999.50", false, 0},  // rounds up to 10,000.00
+      {"12345", false, 0},
+      {"99999999", false, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    restart();
+    press(keys_of({"Product"sv, key::Enter, "P1"sv, key::Enter, "wp"sv, key::Enter, "acme"sv, key::Enter,
+                   key::Enter, 's', key::Enter, key::Enter, std::string_view(c.typed), key::Enter,
+                   key::CtrlEnter}));
+    open_form(1);
+    EXPECT_EQ(returned_, c.written);
+    ASSERT_EQ(package("P1"), c.written);
+    if (c.written) EXPECT_EQ(REG.PURCHASECOST, c.stored);
+    if (!c.written) EXPECT_GE(keys().beeps(), 1);
+  }
+}
+
 TEST_F(SoftwareFormTest, TheMenuStartsOnTheStoredLicenceExactCase) {
   for (auto [stored, then] : {std::pair{"c", "coRp"}, {"C", "CPU"}, {"O", "Other"}, {"x", "CPU"}}) {
     SCOPED_TRACE(stored);

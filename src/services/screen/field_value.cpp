@@ -111,7 +111,11 @@ std::optional<Value> normalise(const FieldDef& def, std::string_view text) {
     case Picture::Number: {
       const auto value = parse_number(text);
       if (!value) return std::nullopt;
-      return Value{pad(format_number(*value, def.picture), width), *value};
+      // A value its picture cannot show would be stored while showing cut, and no
+      // report could print it: it does not fit, as an impossible date does not.
+      std::string shown = format_number(*value, def.picture);
+      if (int(shown.size()) > def.picture.width) return std::nullopt;
+      return Value{pad(shown, width), *value};
     }
     case Picture::Date: {
       const auto day = parse_mmddyy(rtrim(text));
