@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "maintenance/calls.h"
+#include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
 
 namespace kel::maintenance {
@@ -26,8 +27,17 @@ void add_installation_upkeep(FormSpec& spec, const MasterForm& m) {
   if (!with_table) return;
 
   spec.extra_alerts = {key::f(2)};
-  spec.on_alert = [table = m.installation_table](Form& f) {
-    call_from_field(f.screen(), table);
+  spec.on_alert = [upkeep, table = m.installation_table](Form& f) {
+    // The table lists the installations of the id on the form. Before one is typed
+    // there is no owner: an installation added there would belong to no record.
+    screen::Screen& s = f.screen();
+    s.update(s.field());
+    if (upkeep->id.blank()) {
+      screen::beep();
+      s.select(s.field());
+      return Then::Done;
+    }
+    call_from_field(s, table);
     return Then::Done;
   };
   spec.field_actions[m.hint_field] = [upkeep](Form&) {

@@ -161,6 +161,18 @@ TEST_F(SoftwareFormTest, AnAmountWiderThanItsPictureIsRefused) {
   }
 }
 
+// Without a nickname the installation table would have no package to list, and an
+// installation added there would belong to none.
+TEST_F(SoftwareFormTest, F2BeforeANewPackageHasANicknameOpensNoTable) {
+  press(keys_of({key::f(2), "WordPerfect"sv, key::Enter, key::f(2), key::Esc, key::Esc}));
+  open_form(1);
+  ASSERT_TRUE(returned_);
+  EXPECT_EQ(keys().beeps(), 2);
+  for (const screen::Grid& g : screens_seen())
+    for (int row = 1; row <= screen::kRows; ++row) EXPECT_EQ(g.row_text(row).find("Software Installed On"), std::string::npos);
+  EXPECT_EQ(data::sbs_file().records(), 0);
+}
+
 TEST_F(SoftwareFormTest, TheMenuStartsOnTheStoredLicenceExactCase) {
   for (auto [stored, then] : {std::pair{"c", "coRp"}, {"C", "CPU"}, {"O", "Other"}, {"x", "CPU"}}) {
     SCOPED_TRACE(stored);

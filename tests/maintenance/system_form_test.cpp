@@ -118,6 +118,17 @@ TEST_F(SystemFormTest, F2InAnInquiryOpensTheInstalledSoftwareAndEnterThenCloses)
   EXPECT_EQ(USE.SYSTEMID.trimmed(), "PC1");
 }
 
+TEST_F(SystemFormTest, F2BeforeANewSystemHasAnIdOpensNoTable) {
+  const std::vector<std::string> before = installations();
+  press(keys_of({"New system"sv, key::f(2), key::Enter, key::f(2), key::Esc, key::Esc}));
+  open_form(1);
+  ASSERT_TRUE(returned_);
+  EXPECT_EQ(keys().beeps(), 2);
+  for (const screen::Grid& g : screens_seen())
+    for (int row = 1; row <= screen::kRows; ++row) EXPECT_EQ(g.row_text(row).find("Installed Software"), std::string::npos);
+  EXPECT_EQ(installations(), before);
+}
+
 TEST_F(SystemFormTest, TheVariantFromTheLookupHasNoHint) {
   data::HINT_TEXT = "untouched";
   USE.SYSTEMID = "PC1";
