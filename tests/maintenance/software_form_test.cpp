@@ -156,8 +156,11 @@ TEST_F(SoftwareFormTest, AnAmountWiderThanItsPictureIsRefused) {
     open_form(1);
     EXPECT_EQ(returned_, c.written);
     ASSERT_EQ(package("P1"), c.written);
-    if (c.written) EXPECT_EQ(REG.PURCHASECOST, c.stored);
-    if (!c.written) EXPECT_GE(keys().beeps(), 1);
+    if (c.written) {
+      EXPECT_EQ(REG.PURCHASECOST, c.stored);
+    } else {
+      EXPECT_GE(keys().beeps(), 1);
+    }
   }
 }
 
