@@ -67,8 +67,8 @@ void read_or_clear(const Lookup& lookup) {
 // for a code being edited.
 void refresh(Form& f) {
   const char state = f.state<MasterLocals>().code_state;
+  f.screen().update();
   for (auto [lookup, slot] : {std::pair{&kCategoryLookup, &kDescriptionSlot}, std::pair{&kPublisherLookup, &kNameSlot}}) {
-    f.screen().update();
     read_or_clear(*lookup);
     if (state != slot->state) show(f, *slot, slot->text.view());
   }
