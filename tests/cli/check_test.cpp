@@ -22,12 +22,12 @@ TEST_F(CheckTest, ASoundInventoryPassesWithItsLicenceTable) {
 
 TEST_F(CheckTest, EachFaultIsFoundAndTheRunEndsWithOne) {
   add_sound_inventory();
-  add_install("GHOST", "PC1");                            // a package not on file
-  add_install("WORD", "PC9");                             // a system not on file
+  add_sbs("GHOST", "PC1");                            // a package not on file
+  add_sbs("WORD", "PC9");                             // a system not on file
   add_package("ODD", "Odd Tool", 'S', 0, "MSOFT", "XX");  // a category not on file
-  add_install("QPRO", "PC1");                             // a CPU licence on two systems
-  add_install("DBASE", "PC2");
-  add_install("DBASE", "LAB");                            // Net/Corp for 2 users on three
+  add_sbs("QPRO", "PC1");                             // a CPU licence on two systems
+  add_sbs("DBASE", "PC2");
+  add_sbs("DBASE", "LAB");                            // Net/Corp for 2 users on three
   // A key column that no longer matches its record.
   sql("SWUSE010.DAT", "UPDATE USE SET BY_SYSTEMID = CAST('ZZZ     ' AS BLOB) WHERE SYSTEMID = 'PC2'");
 
@@ -49,7 +49,7 @@ TEST_F(CheckTest, EachFaultIsFoundAndTheRunEndsWithOne) {
 
 TEST_F(CheckTest, TheLicenceTableAsCsv) {
   add_sound_inventory();
-  add_install("QPRO", "PC1");
+  add_sbs("QPRO", "PC1");
   const Result r = kelvanor("check --csv");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out,

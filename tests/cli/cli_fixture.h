@@ -61,18 +61,15 @@ class CliTest : public reports::testing::ReportTest {
   }
 
   static void add_pub(std::string_view nick, std::string_view name) {
-    data::pub_file().clear();
-    data::PUB.NICKNAME = nick;
-    data::PUB.FULLNAME = name;
-    data::pub_file().add();
-    ASSERT_EQ(records::errorcode(), 0) << records::error();
+    add(data::pub_file(), [&] {
+      data::PUB.NICKNAME = nick;
+      data::PUB.FULLNAME = name;
+    });
   }
   static void add_package(std::string_view nick, std::string_view product, char licence, int16_t users,
                           std::string_view author, std::string_view category, int32_t date = 0,
                           int32_t cost = 0) {
-    set_package(nick, product, licence, users, author, category, date, cost);
-    data::reg_file().add();
-    ASSERT_EQ(records::errorcode(), 0) << records::error();
+    add(data::reg_file(), [&] { set_package(nick, product, licence, users, author, category, date, cost); });
   }
   // The package in the REG buffer.
   static void set_package(std::string_view nick, std::string_view product, char licence, int16_t users,
@@ -103,13 +100,6 @@ class CliTest : public reports::testing::ReportTest {
     });
     ASSERT_EQ(records::errorcode(), 0) << records::error();
   }
-  static void add_install(std::string_view software, std::string_view system) {
-    data::sbs_file().clear();
-    data::SBS.SOFTWARE = software;
-    data::SBS.SYSTEMID = system;
-    data::sbs_file().add();
-    ASSERT_EQ(records::errorcode(), 0) << records::error();
-  }
 
   // A small inventory that every form would accept: two categories, two
   // publishers, three packages, three systems, four installations, no licence
@@ -125,10 +115,10 @@ class CliTest : public reports::testing::ReportTest {
     add_package("WORD", "Word for DOS", 'S', 0, "MSOFT", "WP", reports::testing::k5March1993, 495);
     add_package("DBASE", "dBASE IV", 'c', 2, "BORLAND", "DB", 0, 795);
     add_package("QPRO", "Quattro Pro", 'C', 0, "BORLAND", "DB");
-    add_install("WORD", "PC1");
-    add_install("WORD", "PC2");
-    add_install("DBASE", "PC1");
-    add_install("QPRO", "LAB");
+    add_sbs("WORD", "PC1");
+    add_sbs("WORD", "PC2");
+    add_sbs("DBASE", "PC1");
+    add_sbs("QPRO", "LAB");
   }
 };
 

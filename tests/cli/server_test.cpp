@@ -62,9 +62,9 @@ TEST_F(ServerCliTest, ASchemaThatHoldsRecordsIsRefusedAndKeepsThem) {
 
 TEST_F(ServerCliTest, CheckFindsOnTheServerWhatItFindsOnTheFiles) {
   add_sound_inventory();
-  add_install("GHOST", "PC1");
+  add_sbs("GHOST", "PC1");
   add_package("ODD", "Odd Tool", 'S', 0, "MSOFT", "XX");
-  add_install("QPRO", "PC1");
+  add_sbs("QPRO", "PC1");
   ASSERT_EQ(kelvanor("migrate " + to_, "KELVANOR_SCHEMA=" + schema_ + " ").exit_code, 0);
   sql("SWUSE010.DAT", "UPDATE USE SET BY_SYSTEMID = CAST('ZZZ     ' AS BLOB) WHERE SYSTEMID = 'PC2'");
   kelvanor_free("psql -q \"$KELVANOR_TEST_DATABASE\" -c \"UPDATE " + schema_ +
