@@ -55,6 +55,13 @@ int enter_data_directory(const std::string& dir) {
   return kDone;
 }
 
+// Whether the report may be written to `path`; when not, says why.
+bool may_write_to(const std::string& path) {
+  const std::string why = refused_output_name(path);
+  if (!why.empty()) std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
+  return why.empty();
+}
+
 // A password in the arguments would show in every process listing: it belongs in
 // libpq's password file or PGPASSWORD.
 bool check_connection(const std::string& connection) {
@@ -128,12 +135,7 @@ int run_command_line(int argc, char** argv) {
   }() + "\nSOURCE_DATE_EPOCH (seconds since 1970, UTC), when set, is the date and time in the page headers.");
   report_cmd->callback([&] {
     command = [&] {
-      if (!report.output.empty()) {
-        if (std::string why = refused_output_name(report.output); !why.empty()) {
-          std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
-          return int(kUsage);
-        }
-      }
+      if (!report.output.empty() && !may_write_to(report.output)) return int(kUsage);
       if (!clock_from_environment()) {
         std::fputs("kelvanor: SOURCE_DATE_EPOCH is not a number of seconds since 1970 within 1801 to 2099\n",
                    stderr);
@@ -142,10 +144,7 @@ int run_command_line(int argc, char** argv) {
       report.output = from_here(report.output, dir);
       if (int status = enter_data_directory(dir)) return status;
       // The program's own files are known only in the data directory.
-      if (std::string why = refused_output_name(report.output); !why.empty()) {
-        std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
-        return int(kUsage);
-      }
+      if (!may_write_to(report.output)) return int(kUsage);
       return run_report_request(report);
     };
   });
