@@ -21,6 +21,14 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
   return a;
 }
 
+// A key script that starts the report, and where it should then go.
+struct Start {
+  const char* name;
+  std::vector<int> keys;
+  const char* device;
+  uint8_t flag;
+};
+
 class DestinationTest : public ReportTest {
  protected:
   struct Result {
@@ -48,14 +56,8 @@ class DestinationTest : public ReportTest {
 
 TEST_F(DestinationTest, StartingTheReportSetsTheDestinationAndTheScreenFlag) {
   using key::Enter;
-  struct Case {
-    const char* name;
-    std::vector<int> keys;
-    const char* device;
-    uint8_t flag;
-  };
   const std::string k35 = "A-REPORT-FILE-NAME-OF-35-CHARACTERS";
-  const Case kCases[] = {
+  const Start kCases[] = {
       {"Printer on its first port", {Enter, Enter, Enter}, "LPT1", 0},
       {"Printer on the third port", {Enter, key::Right, key::Right, Enter, Enter}, "LPT3", 0},
       {"Printer, the port menu left with Tab", {Enter, key::Tab, Enter}, "LPT1", 0},
@@ -67,7 +69,7 @@ TEST_F(DestinationTest, StartingTheReportSetsTheDestinationAndTheScreenFlag) {
       {"Ctrl-Enter completes the window with what it shows", {key::CtrlEnter}, "LPT1", 0},
       {"Ctrl-Enter on the pause field", {'S', Enter, key::CtrlEnter}, "CON", 1},
   };
-  for (const Case& c : kCases) {
+  for (const Start& c : kCases) {
     SCOPED_TRACE(c.name);
     const Result r = choose(c.keys);
     EXPECT_FALSE(r.outcome.waiting);
@@ -102,13 +104,7 @@ TEST_F(DestinationTest, LeavingWithoutStartingKeepsActionCodeTwo) {
 TEST_F(DestinationTest, BackingUpReturnsToTheFieldsOfTheChosenDisposition) {
   using key::Enter;
   using key::Esc;
-  struct Case {
-    const char* name;
-    std::vector<int> keys;
-    const char* device;
-    uint8_t flag;
-  };
-  const Case kCases[] = {
+  const Start kCases[] = {
       {"Printer: Esc at the pause goes back to the ports",
        {Enter, key::Right, Enter, Esc, key::Right, Enter, Enter}, "LPT3", 0},
       {"Printer: a name typed after Esc at the pause is not taken",
@@ -118,7 +114,7 @@ TEST_F(DestinationTest, BackingUpReturnsToTheFieldsOfTheChosenDisposition) {
       {"Screen: Esc at the pause goes back to the disposition",
        typed("S", {Enter, Esc}) + disk("A.TXT") + std::vector<int>{Enter}, "A.TXT", 0},
   };
-  for (const Case& c : kCases) {
+  for (const Start& c : kCases) {
     SCOPED_TRACE(c.name);
     const Result r = choose(c.keys);
     EXPECT_EQ(data::ACTION_CODE, 0);
