@@ -53,8 +53,7 @@ void IndexedFile::build() { impl_->chosen().build(); }
 
 void IndexedFile::build(KeyId key) {
   // Every key is rebuilt together: one pass over the records serves them all.
-  if (key < 0 || size_t(key) >= impl_->layout.keys.size()) return set_error(kInvalidKeyFile);
-  build();
+  if (valid_key(impl_->layout, key)) build();
 }
 
 void IndexedFile::close() {

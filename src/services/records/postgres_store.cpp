@@ -76,7 +76,7 @@ class PostgresStore final : public RecordStore {
   // ---- reads ----
 
   void get(KeyId key) override {
-    if (!usable() || !valid_key(key)) return;
+    if (!usable() || !valid_key(layout_, key)) return;
     PgParams p;
     p.bytes(key_value(layout_, layout_.keys[key], buffer_));
     read_one(name_ + "get" + std::to_string(key), by_key_sql_[key], p);
@@ -96,13 +96,13 @@ class PostgresStore final : public RecordStore {
   }
 
   void set(KeyId order) override {
-    if (!usable() || !(order == kRecordOrder || valid_key(order))) return;
+    if (!usable() || !valid_order(layout_, order)) return;
     sequence_.start(order);
     clear_error();
   }
 
   void set_value(KeyId key, int64_t after_number, int64_t before_number) override {
-    if (!usable() || !valid_key(key)) return;
+    if (!usable() || !valid_key(layout_, key)) return;
     sequence_.at(key, key_value(layout_, layout_.keys[key], buffer_), after_number, before_number);
     clear_error();
   }
@@ -128,7 +128,7 @@ class PostgresStore final : public RecordStore {
   }
 
   bool duplicate(KeyId key) override {
-    if (!usable() || !valid_key(key)) return false;
+    if (!usable() || !valid_key(layout_, key)) return false;
     PgParams p;
     p.bytes(key_value(layout_, layout_.keys[key], buffer_));
     p.number(current_);
@@ -237,25 +237,7 @@ class PostgresStore final : public RecordStore {
   }
 
  private:
-  bool usable() {
-    if (!open_) {
-      set_error(kFileNotOpen);
-      return false;
-    }
-    if (needs_build_) {
-      set_error(kKeysMustBeRebuilt);
-      return false;
-    }
-    return true;
-  }
-
-  bool valid_key(KeyId key) {
-    if (key < 0 || size_t(key) >= layout_.keys.size()) {
-      set_error(kInvalidKeyFile);
-      return false;
-    }
-    return true;
-  }
+  bool usable() const { return records::usable(open_, needs_build_); }
 
   std::string column(KeyId key) const { return schema::quoted(layout_.keys[key].name); }
 

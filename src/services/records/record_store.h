@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "services/records/error_state.h"
 #include "services/records/indexed_file.h"
 
 namespace kel::records {
@@ -48,6 +49,33 @@ class RecordStore {
   virtual int64_t records() = 0;
   virtual int64_t pointer() const = 0;
 };
+
+// The checks a store's operations begin with, the same for every store: false, with
+// the error set, when the operation must not go on.
+// 37 when the file is not open; 46 while its keys wait for BUILD.
+inline bool usable(bool open, bool needs_build) {
+  if (!open) {
+    set_error(kFileNotOpen);
+    return false;
+  }
+  if (needs_build) {
+    set_error(kKeysMustBeRebuilt);
+    return false;
+  }
+  return true;
+}
+
+// 38 for a key the layout does not have.
+inline bool valid_key(const Layout& layout, KeyId key) {
+  if (key < 0 || size_t(key) >= layout.keys.size()) {
+    set_error(kInvalidKeyFile);
+    return false;
+  }
+  return true;
+}
+
+// A key of the layout or the record-number order.
+inline bool valid_order(const Layout& layout, KeyId order) { return order == kRecordOrder || valid_key(layout, order); }
 
 // The SQLite file at `path`.
 std::unique_ptr<RecordStore> make_sqlite_store(const Layout& layout, char* buffer, const std::string& path);

@@ -268,27 +268,7 @@ class SqliteStore final : public RecordStore {
 
   // ---- guards ----
 
-  bool usable() {
-    if (!db) {
-      set_error(kFileNotOpen);
-      return false;
-    }
-    if (needs_build) {
-      set_error(kKeysMustBeRebuilt);
-      return false;
-    }
-    return true;
-  }
-
-  bool valid_key(KeyId key) {
-    if (key < 0 || size_t(key) >= layout.keys.size()) {
-      set_error(kInvalidKeyFile);
-      return false;
-    }
-    return true;
-  }
-
-  bool valid_order(KeyId key) { return key == kRecordOrder || valid_key(key); }
+  bool usable() const { return records::usable(db != nullptr, needs_build); }
 
   // ---- reads ----
 
@@ -309,7 +289,7 @@ class SqliteStore final : public RecordStore {
   }
 
   void get(KeyId key) override {
-    if (!usable() || !valid_key(key)) return;
+    if (!usable() || !valid_key(layout, key)) return;
     std::string v = buffer_key(key);
     sqlite3_bind_blob(by_key[key], 1, v.data(), int(v.size()), SQLITE_STATIC);
     set_result(read_one(by_key[key]));
@@ -324,7 +304,7 @@ class SqliteStore final : public RecordStore {
   // ---- sequential access ----
 
   void set_value(KeyId key, int64_t after_number, int64_t before_number) override {
-    if (!usable() || !valid_key(key)) return;
+    if (!usable() || !valid_key(layout, key)) return;
     sequence.at(key, buffer_key(key), after_number, before_number);
     clear_error();
   }
@@ -417,7 +397,7 @@ class SqliteStore final : public RecordStore {
   }
 
   bool duplicate(KeyId key) override {
-    if (!usable() || !valid_key(key)) return false;
+    if (!usable() || !valid_key(layout, key)) return false;
     sqlite3_stmt* stmt = duplicate_of[key];
     reads.enter();
     ResetOnExit reset{stmt};
@@ -456,7 +436,7 @@ class SqliteStore final : public RecordStore {
   void close() override { disconnect(); }
 
   void set(KeyId order) override {
-    if (!usable() || !valid_order(order)) return;
+    if (!usable() || !valid_order(layout, order)) return;
     sequence.start(order);
     clear_error();
   }
