@@ -18,7 +18,9 @@ using screen::EntryOptions;
 using screen::Text;
 using screen::var;
 
-constexpr EntryOptions kPlain{.attr = kValueColour};
+// A field's options from its record's rules, its value shown in the value colour.
+EntryOptions category(std::string_view field) { return entry_options(category_rules(), field, kValueColour); }
+EntryOptions publisher(std::string_view field) { return entry_options(publisher_rules(), field, kValueColour); }
 
 // What tells one plain form from another. Fields 2 onward are `entries`, the key
 // being field 3.
@@ -52,8 +54,8 @@ const FormSpec& category_form() {
       data::CAT_KEY::BY_CATEGORY,
       "Software Category Codes",
       {Text{4, 4, "Category"}, Text{5, 4, "Code"}},
-      {entry_field(4, 15, var(CAT.DESCRIPTION), entry_options(category_rules(), "DESCRIPTION", kValueColour)),
-       entry_field(5, 15, var(CAT.CATEGORY), entry_options(category_rules(), "CATEGORY", kValueColour))},
+      {entry_field(4, 15, var(CAT.DESCRIPTION), category("DESCRIPTION")),
+       entry_field(5, 15, var(CAT.CATEGORY), category("CATEGORY"))},
   });
   return spec;
 }
@@ -66,17 +68,17 @@ const FormSpec& publisher_form() {
       {Text{4, 4, "Publisher"}, Text{5, 4, "Nickname"}, Text{7, 4, "Address"}, Text{9, 4, "City"},
        Text{10, 4, "State"}, Text{11, 4, "Zip Code"}, Text{13, 4, "Telephone Numbers:"},
        Text{15, 10, "Sales"}, Text{16, 10, "Support"}, Text{17, 10, "Fax"}, Text{18, 10, "BBS"}},
-      {entry_field(4, 15, var(PUB.FULLNAME), entry_options(publisher_rules(), "FULLNAME", kValueColour)),
-       entry_field(5, 15, var(PUB.NICKNAME), entry_options(publisher_rules(), "NICKNAME", kValueColour)),
-       entry_field(7, 15, var(PUB.ADDRESS1), kPlain),
-       entry_field(8, 15, var(PUB.ADDRESS2), kPlain),
-       entry_field(9, 15, var(PUB.CITY), kPlain),
-       entry_field(10, 15, var(PUB.STATE), entry_options(publisher_rules(), "STATE", kValueColour)),
-       entry_field(11, 15, var(PUB.ZIP), kPlain),
-       entry_field(15, 19, var(PUB.SALES), kPlain),
-       entry_field(16, 19, var(PUB.SUPPORT), kPlain),
-       entry_field(17, 19, var(PUB.FAXSUPPORT), kPlain),
-       entry_field(18, 19, var(PUB.BBSYSTEM), kPlain)},
+      {entry_field(4, 15, var(PUB.FULLNAME), publisher("FULLNAME")),
+       entry_field(5, 15, var(PUB.NICKNAME), publisher("NICKNAME")),
+       entry_field(7, 15, var(PUB.ADDRESS1), publisher("ADDRESS1")),
+       entry_field(8, 15, var(PUB.ADDRESS2), publisher("ADDRESS2")),
+       entry_field(9, 15, var(PUB.CITY), publisher("CITY")),
+       entry_field(10, 15, var(PUB.STATE), publisher("STATE")),
+       entry_field(11, 15, var(PUB.ZIP), publisher("ZIP")),
+       entry_field(15, 19, var(PUB.SALES), publisher("SALES")),
+       entry_field(16, 19, var(PUB.SUPPORT), publisher("SUPPORT")),
+       entry_field(17, 19, var(PUB.FAXSUPPORT), publisher("FAXSUPPORT")),
+       entry_field(18, 19, var(PUB.BBSYSTEM), publisher("BBSYSTEM"))},
   });
   return spec;
 }
