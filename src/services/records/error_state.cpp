@@ -68,6 +68,8 @@ std::string error_text(int code) {
 }
 
 void set_error(int code) {
+  // Success is by far the common case, and needs no lookup of a text.
+  if (code == kOk) return clear_error();
   g_code = code;
   g_text = error_text(code);
 }

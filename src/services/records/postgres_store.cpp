@@ -112,14 +112,14 @@ class PostgresStore final : public RecordStore {
     int64_t number = 0;
     int code = sequence_.step(forward, buffer_, number);
     if (code == kOk) now_current(number);
-    code == kOk ? clear_error() : set_error(code);
+    set_error(code);
   }
 
   bool at_end(bool forward) override {
     if (!usable()) return true;
     int code;
     bool end = sequence_.at_end(forward, code);
-    code == kOk ? clear_error() : set_error(code);
+    set_error(code);
     return end;
   }
 
@@ -255,7 +255,7 @@ class PostgresStore final : public RecordStore {
       read_record(r.get(), 0, 2, layout_, buffer_);
       now_current(pg_number(r.get(), 0, 0));
     }
-    code == kOk ? clear_error() : set_error(code);
+    set_error(code);
   }
 
   const Layout& layout_;

@@ -43,9 +43,6 @@ bool is_writable(const std::string& path, const struct stat& st) {
          access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
 }
 
-// The error state after a read: clearing it on success is the common, cheap case.
-void set_result(int code) { code == kOk ? clear_error() : set_error(code); }
-
 void remove_side_files(const std::string& path) {
   for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
 }
@@ -292,13 +289,13 @@ class SqliteStore final : public RecordStore {
     if (!usable() || !valid_key(layout, key)) return;
     std::string v = buffer_key(key);
     sqlite3_bind_blob(by_key[key], 1, v.data(), int(v.size()), SQLITE_STATIC);
-    set_result(read_one(by_key[key]));
+    set_error(read_one(by_key[key]));
   }
 
   void get_by_number(int64_t n) override {
     if (!usable()) return;
     sqlite3_bind_int64(by_number, 1, n);
-    set_result(read_one(by_number));
+    set_error(read_one(by_number));
   }
 
   // ---- sequential access ----
@@ -314,14 +311,14 @@ class SqliteStore final : public RecordStore {
     int64_t number = 0;
     int code = sequence.step(forward, buffer, number);
     if (code == kOk) now_current(number);
-    set_result(code);
+    set_error(code);
   }
 
   bool at_end(bool forward) override {
     if (!usable()) return true;
     int code;
     bool end = sequence.at_end(forward, code);
-    set_result(code);
+    set_error(code);
     return end;
   }
 
