@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "data/globals.h"
 #include "data/records.h"
@@ -28,37 +26,23 @@ namespace {
 
 constexpr int64_t kInstalls = 10000;
 
-// The standard data set with package 0 on kInstalls systems (or on every system
-// of a smaller set), made once and kept in the temporary directory.
-std::string installation_dataset(int64_t installations) {
-  namespace fs = std::filesystem;
-  DatasetShape shape = shape_for_installations(installations);
-  shape.first_package_installs = std::min(kInstalls, shape.systems);
-  const fs::path dir = fs::temp_directory_path() / ("kelvanor-installation-bench-" + std::to_string(installations));
-  const fs::path done = dir / "complete";
-  if (!fs::exists(done)) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    write_dataset(shape, dir.string());
-    std::ofstream(done) << "made by bench/installation_bench.cpp\n";
-  }
-  return dir.string();
-}
-
-// Opens the files and puts the big package, the first installation's, in REG.
+// Opens the standard data set with package 0 on kInstalls systems (or on every
+// system of a smaller set), and puts that package in REG.
 void open_dataset() {
-  static bool done = false;
-  if (!done) {
-    done = true;
-    std::filesystem::current_path(installation_dataset(bench_records()));
+  static Str<8> big;
+  if (big.blank()) {
+    DatasetShape shape = shape_for_installations(bench_records());
+    shape.first_package_installs = std::min(kInstalls, shape.systems);
+    std::filesystem::current_path(dataset_dir(shape));
     for (records::IndexedFile* f : {&data::reg_file(), &data::use_file(), &data::sbs_file()}) {
       f->open();
       if (records::errorcode() != 0) std::abort();
     }
+    // Found by name: the upkeep benchmark shares this data set, and what it puts
+    // back takes new record numbers.
+    big = package_nickname(shape, 0);
   }
-  data::sbs_file().get_by_number(1);
-  if (records::errorcode() != 0) std::abort();
-  data::REG.NICKNAME = data::SBS.SOFTWARE;
+  data::REG.NICKNAME = big.view();
   data::ACTION_CODE = 2;
 }
 
