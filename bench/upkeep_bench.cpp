@@ -56,11 +56,16 @@ Str<8> open_dataset() {
   return big;
 }
 
-// The change of the package from one nickname to the other, as the form writes it.
-void rename(std::string_view from, std::string_view to) {
-  REG.NICKNAME = from;
+// The package of that nickname into REG.
+void read_package(std::string_view nickname) {
+  REG.NICKNAME = nickname;
   data::reg_file().get(data::REG_KEY::BY_NICKNAME);
   check();
+}
+
+// The change of the package from one nickname to the other, as the form writes it.
+void rename(std::string_view from, std::string_view to) {
+  read_package(from);
   const Str<8> old_id = REG.NICKNAME;
   REG.NICKNAME = to;
   data::ACTION_CODE = 2;
@@ -83,9 +88,7 @@ BENCHMARK(BM_RenameAPackageWith10000Installations)->Unit(benchmark::kMillisecond
 
 void BM_DeleteAPackageWith10000Installations(benchmark::State& state) {
   const Str<8> big = open_dataset();
-  REG.NICKNAME = big.view();
-  data::reg_file().get(data::REG_KEY::BY_NICKNAME);
-  check();
+  read_package(big.view());
   const data::RegRecord package = REG;
   std::vector<data::SbsRecord> installed;
   SBS.SOFTWARE = big.view();
@@ -108,9 +111,7 @@ void BM_DeleteAPackageWith10000Installations(benchmark::State& state) {
     check();
   };
   for (auto _ : state) {
-    REG.NICKNAME = big.view();
-    data::reg_file().get(data::REG_KEY::BY_NICKNAME);
-    check();
+    read_package(big.view());
     data::ACTION_CODE = 3;
     maintenance::write_with_installations(kUpkeep, big.view());
     check();
@@ -126,9 +127,7 @@ void BM_OnePassOfTheSoftwareFormsCycle(benchmark::State& state) {
   // An inquiry at its end field: every stray key is refused with a beep, and the
   // next pass refreshes the slots again.
   const Str<8> big = open_dataset();
-  REG.NICKNAME = big.view();
-  data::reg_file().get(data::REG_KEY::BY_NICKNAME);
-  check();
+  read_package(big.view());
   data::ACTION_CODE = 5;
   run_table_on_keys(state, maintenance::SWREGE, {}, {'x'});
 }
