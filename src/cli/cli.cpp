@@ -48,18 +48,14 @@ int enter_data_directory(const std::string& dir) {
     std::fprintf(stderr, "kelvanor: %s: %s\n", dir.c_str(), std::strerror(errno));
     return kFailed;
   }
-  if (std::string why = open_data_files(); !why.empty()) {
-    std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
-    return kFailed;
-  }
+  if (std::string why = open_data_files(); !why.empty()) return fail(why);
   return kDone;
 }
 
-// Whether the report may be written to `path`; when not, says why.
-bool may_write_to(const std::string& path) {
+// kUsage, saying why, when the report may not be written to `path`; 0 when it may.
+int refuse_output(const std::string& path) {
   const std::string why = refused_output_name(path);
-  if (!why.empty()) std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
-  return why.empty();
+  return why.empty() ? int(kDone) : fail(why, kUsage);
 }
 
 // A password in the arguments would show in every process listing: it belongs in
@@ -135,7 +131,7 @@ int run_command_line(int argc, char** argv) {
   }() + "\nSOURCE_DATE_EPOCH (seconds since 1970, UTC), when set, is the date and time in the page headers.");
   report_cmd->callback([&] {
     command = [&] {
-      if (!report.output.empty() && !may_write_to(report.output)) return int(kUsage);
+      if (int status = refuse_output(report.output)) return status;
       if (!clock_from_environment()) {
         std::fputs("kelvanor: SOURCE_DATE_EPOCH is not a number of seconds since 1970 within 1801 to 2099\n",
                    stderr);
@@ -144,7 +140,7 @@ int run_command_line(int argc, char** argv) {
       report.output = from_here(report.output, dir);
       if (int status = enter_data_directory(dir)) return status;
       // The program's own files are known only in the data directory.
-      if (!may_write_to(report.output)) return int(kUsage);
+      if (int status = refuse_output(report.output)) return status;
       return run_report_request(report);
     };
   });

@@ -49,15 +49,9 @@ bool read_in_key_order(records::IndexedFile& file, records::KeyId key, const voi
 }  // namespace
 
 int export_table(const Table& table, const std::string& path) {
-  if (std::string why = refused_output_name(path); !why.empty()) {
-    std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
-    return kUsage;
-  }
+  if (std::string why = refused_output_name(path); !why.empty()) return fail(why, kUsage);
   OutputFile out(path);
-  if (!out.stream()) {
-    std::fprintf(stderr, "kelvanor: %s\n", out.failure().c_str());
-    return kFailed;
-  }
+  if (!out.stream()) return fail(out.failure());
   const records::Layout& layout = table.layout();
   const maintenance::RecordRules& rules = table.rules();
   std::string line, text;
@@ -68,10 +62,8 @@ int export_table(const Table& table, const std::string& path) {
   const size_t size = layout.record_length;
   std::string images;
   std::vector<uint32_t> order;
-  if (!read_in_key_order(file, table.order, table.buffer, images, order)) {
-    std::fprintf(stderr, "kelvanor: %s: %s\n", std::string(layout.file_name).c_str(), records::error().c_str());
-    return kFailed;
-  }
+  if (!read_in_key_order(file, table.order, table.buffer, images, order))
+    return fail(std::string(layout.file_name) + ": " + records::error());
   Progress progress("export", int64_t(order.size()));
   int64_t written = 0;
   for (uint32_t i : order) {
@@ -89,10 +81,7 @@ int export_table(const Table& table, const std::string& path) {
     progress.update(++written);
   }
   std::fwrite(line.data(), 1, line.size(), out.stream());
-  if (!out.commit()) {
-    std::fprintf(stderr, "kelvanor: %s\n", out.failure().c_str());
-    return kFailed;
-  }
+  if (!out.commit()) return fail(out.failure());
   return kDone;
 }
 

@@ -90,10 +90,6 @@ class Import {
                  csv.failure().c_str());
     return kProblems;
   }
-  int fail(const std::string& why) {
-    std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
-    return kFailed;
-  }
 
   const Table& table_;
   const records::Layout& layout_;

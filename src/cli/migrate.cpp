@@ -25,9 +25,7 @@ struct Destination {
 };
 
 int fail(const IndexedFile& file, const char* doing) {
-  std::fprintf(stderr, "kelvanor: %s: %s on the server: %s\n", std::string(file.layout().file_name).c_str(), doing,
-               records::error().c_str());
-  return kFailed;
+  return cli::fail(std::string(file.layout().file_name) + ": " + doing + " on the server: " + records::error());
 }
 
 // Opens (or makes) each table on the server; refuses when one holds records.

@@ -73,11 +73,6 @@ bool copy_to(const char* from, std::FILE* to) {
   return ok && std::fflush(to) == 0;
 }
 
-int fail(const std::string& why) {
-  std::fprintf(stderr, "kelvanor: %s\n", why.c_str());
-  return kFailed;
-}
-
 }  // namespace
 
 std::vector<std::string> report_names() {
