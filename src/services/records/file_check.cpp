@@ -34,10 +34,8 @@ int integrity(sqlite3* db, FileCheck& result) {
 
 int stored_keys(sqlite3* db, const Layout& layout, FileCheck& result,
                 const std::function<void(int64_t)>& progress) {
-  std::string keys;
-  for (const KeySpec& k : layout.keys) keys += (keys.empty() ? "" : ", ") + schema::quoted(k.name);
   Statement stmt;
-  int rc = stmt.prepare(db, schema::select_sql(layout, keys));
+  int rc = stmt.prepare(db, schema::select_sql(layout, schema::key_columns(layout)));
   if (rc != SQLITE_OK) return rc;
   const int first_field = 1 + int(layout.keys.size());
   std::string image(layout.record_length, ' ');

@@ -65,9 +65,8 @@ struct Checker {
   }
 
   int stored_keys(const std::function<void(int64_t)>& progress) {
-    std::string keys;
-    for (const KeySpec& k : layout.keys) keys += (keys.empty() ? "" : ", ") + schema::quoted(k.name);
-    const std::string sql = pg_schema::select_sql(schema, layout, keys) + " WHERE \"RECNO\" > $1 ORDER BY \"RECNO\" LIMIT $2";
+    const std::string sql = pg_schema::select_sql(schema, layout, schema::key_columns(layout)) +
+                            " WHERE \"RECNO\" > $1 ORDER BY \"RECNO\" LIMIT $2";
     const int first_field = 1 + int(layout.keys.size());
     std::string image(layout.record_length, ' ');
     int64_t last = 0, read = 0;

@@ -244,8 +244,7 @@ int build(PgSession& session, const std::string& schema, const Layout& layout) {
     if (code == kOk) code = session.exec("DROP INDEX IF EXISTS " + qualified(schema, index_name(layout, k)));
   }
   // Every stored key against its record; only the rows that differ are written.
-  std::string keys;
-  for (const KeySpec& k : layout.keys) keys += (keys.empty() ? "" : ", ") + schema::quoted(k.name);
+  const std::string keys = schema::key_columns(layout);
   if (code == kOk) code = session.run(statement(schema, layout, "all"), select_sql(schema, layout, keys), {}, r);
   const int first_field = 1 + int(layout.keys.size());
   std::string image(layout.record_length, ' ');

@@ -89,6 +89,12 @@ std::string select_sql(const Layout& layout, const std::string& second) {
   return s + " FROM " + table(layout);
 }
 
+std::string key_columns(const Layout& layout) {
+  std::string keys;
+  for (const KeySpec& k : layout.keys) keys.append(keys.empty() ? "" : ", ").append(quoted(k.name));
+  return keys;
+}
+
 std::string insert_sql(const Layout& layout) {
   std::string columns, values;
   for (const std::string& c : written_columns(layout)) {

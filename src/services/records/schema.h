@@ -26,6 +26,9 @@ std::string create_index_sql(const Layout& layout, const KeySpec& key);
 // SELECT of the record number, `second` (a key column or NULL) and the fields, in
 // that column order, from the file's table; a WHERE or ORDER BY may follow.
 std::string select_sql(const Layout& layout, const std::string& second);
+// Every key column, in the layout's order, comma-separated: the `second` of a
+// select_sql (either store's) that reads all stored key values.
+std::string key_columns(const Layout& layout);
 // INSERT of a record: parameters 1.. are the fields, then the keys (bind_record's
 // order).
 std::string insert_sql(const Layout& layout);
