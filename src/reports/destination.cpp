@@ -108,10 +108,7 @@ void offer_fields_of(screen::Screen& s, std::string_view disposition) {
   s.def(kFileName).kind = disposition == "Disk" ? screen::FieldKind::Entry : screen::FieldKind::Hot;
 }
 
-bool ends_with_dat(std::string_view name) {
-  std::string n = upper(rtrim(name));
-  return n.size() >= 4 && n.ends_with(".DAT");
-}
+bool ends_with_dat(std::string_view name) { return upper(rtrim(name)).ends_with(".DAT"); }
 
 // Whether the name, as REPORT_DEVICE would hold it, leads to one of the program's
 // own files.
