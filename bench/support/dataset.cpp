@@ -87,7 +87,6 @@ void write_dataset(const DatasetShape& shape, const std::string& dir) {
   auto pick = [&](int64_t n) { return int64_t(rng() % uint64_t(n)); };
   // Two letters, as category codes are typed: 676 of them at most.
   auto category = [](int64_t n) { return std::string{char('A' + n / 26 % 26), char('A' + n % 26)}; };
-  auto scatter = [&](int64_t n) { return scattered(shape, n); };
 
   load<CatRecord>(data::cat_layout(), dir, shape.categories, [&](CatRecord& r, int64_t n) {
     r.CATEGORY = category(n);
@@ -108,7 +107,7 @@ void write_dataset(const DatasetShape& shape, const std::string& dir) {
     if (n % 3 == 0) r.BBSYSTEM = phone(rng);
   });
   load<RegRecord>(data::reg_layout(), dir, shape.packages, [&](RegRecord& r, int64_t n) {
-    r.NICKNAME = nickname("", scatter(n), 8);
+    r.NICKNAME = package_nickname(shape, n);
     r.PRODUCT = std::string(kWords[n % 24]) + kWords[(n / 24) % 24] + " " + std::to_string(n % 7 + 1) + ".0";
     r.VERSION = std::to_string(1 + pick(6)) + "." + std::to_string(pick(10));
     r.LICENSE = std::string(1, kLicences[pick(6)]);
@@ -131,7 +130,7 @@ void write_dataset(const DatasetShape& shape, const std::string& dir) {
     const int64_t package = n < first ? 0 : 1 + (n - first) / per;
     const int64_t nth = n < first ? n : (n - first) % per;
     const int64_t start = (package * 104729) % shape.systems;
-    r.SOFTWARE = nickname("", scatter(package), 8);
+    r.SOFTWARE = package_nickname(shape, package);
     r.SYSTEMID = nickname("PC", (start + nth) % shape.systems, 8);
   });
 }
