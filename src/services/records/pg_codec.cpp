@@ -2,7 +2,6 @@
 
 #include "services/records/field_values.h"
 #include "services/records/record_codec.h"
-#include "services/records/record_codec.h"
 
 namespace kel::records {
 
