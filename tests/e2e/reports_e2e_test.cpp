@@ -58,7 +58,7 @@ class ReportsE2eTest : public testing::Test {
       ADD_FAILURE() << "no main menu" << session_->dump();
       return false;
     }
-    for (int i = 0; i < downs; ++i) session_->keys({"Down"});
+    session_->repeat("Down", downs);
     session_->keys({"Enter"});
     if (!session_->wait_for(shown)) {
       ADD_FAILURE() << "no " << shown << session_->dump();

@@ -33,7 +33,7 @@ void add_publisher(const TmuxSession& s, const std::string& name, const std::str
   s.type(name);
   s.keys({"Enter"});
   s.type(nickname);
-  for (int i = 0; i < 11; ++i) s.keys({"Enter"});
+  s.repeat("Enter", 11);
   ASSERT_TRUE(s.wait_until_gone(name)) << s.dump();
 }
 
@@ -48,7 +48,7 @@ void begin_change(const TmuxSession& s, const std::string& nickname, const std::
   ASSERT_TRUE(s.wait_for("Record will be Changed")) << s.dump();
   s.keys({"End"});
   s.type(added);
-  for (int i = 0; i < 11; ++i) s.keys({"Enter"});
+  s.repeat("Enter", 11);
 }
 
 TEST(SharedServer, TwoCopiesAddAtOnceAndAStaleChangeIsRefused) {
