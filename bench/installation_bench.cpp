@@ -7,7 +7,6 @@
 // records.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -24,15 +23,11 @@
 namespace kel::bench {
 namespace {
 
-constexpr int64_t kInstalls = 10000;
-
-// Opens the standard data set with package 0 on kInstalls systems (or on every
-// system of a smaller set), and puts that package in REG.
+// Opens the data set with the big package, and puts that package in REG.
 void open_dataset() {
   static Str<8> big;
   if (big.blank()) {
-    DatasetShape shape = shape_for_installations(bench_records());
-    shape.first_package_installs = std::min(kInstalls, shape.systems);
+    const DatasetShape shape = shape_with_big_package(bench_records());
     std::filesystem::current_path(dataset_dir(shape));
     for (records::IndexedFile* f : {&data::reg_file(), &data::use_file(), &data::sbs_file()}) {
       f->open();

@@ -6,7 +6,6 @@
 // delete under 1 s, a pass under 100 us.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -26,8 +25,6 @@ namespace {
 using data::REG;
 using data::SBS;
 
-constexpr int64_t kInstalls = 10000;
-
 const maintenance::Upkeep kUpkeep{data::reg_file, data::SBS_KEY::BY_SOFTWARE, SBS.SOFTWARE, REG.NICKNAME,
                                   "Updating Software by System Records", "Deleting Software by System Records"};
 
@@ -35,15 +32,15 @@ void check() {
   if (records::errorcode() != 0) std::abort();
 }
 
-// The systems the big package is on: kInstalls, or every system of a smaller set.
+// The systems the big package is on: 10,000, or every system of a smaller set.
 int64_t g_big_installs = 0;
 
 // Opens the files; returns the nickname of the package on g_big_installs systems.
 Str<8> open_dataset() {
   static Str<8> big;
   if (big.blank()) {
-    DatasetShape shape = shape_for_installations(bench_records());
-    shape.first_package_installs = g_big_installs = std::min(kInstalls, shape.systems);
+    const DatasetShape shape = shape_with_big_package(bench_records());
+    g_big_installs = shape.first_package_installs;
     std::filesystem::current_path(dataset_dir(shape));
     for (records::IndexedFile* f : {&data::cat_file(), &data::pub_file(), &data::reg_file(), &data::sbs_file()}) {
       f->open();

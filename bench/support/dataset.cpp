@@ -80,6 +80,12 @@ DatasetShape shape_for_installations(int64_t installations) {
           std::max<int64_t>(packages / 5, 20), 10};
 }
 
+DatasetShape shape_with_big_package(int64_t installations) {
+  DatasetShape shape = shape_for_installations(installations);
+  shape.first_package_installs = std::min<int64_t>(10000, shape.systems);
+  return shape;
+}
+
 std::string package_nickname(const DatasetShape& shape, int64_t n) { return nickname("", scattered(shape, n), 8); }
 
 void write_dataset(const DatasetShape& shape, const std::string& dir) {

@@ -39,6 +39,11 @@ void write_dataset(const DatasetShape& shape, const std::string& dir);
 // write must put back what they change.
 std::string dataset_dir(const DatasetShape& shape);
 
+// shape_for_installations(installations) with package 0 on 10,000 systems, or on
+// every system of a smaller set: the data set the installation-table and upkeep
+// benchmarks share.
+DatasetShape shape_with_big_package(int64_t installations);
+
 // The size a benchmark runs at: KELVANOR_BENCH_RECORDS from the environment, else
 // `fallback`.
 int64_t bench_records(int64_t fallback = 1000000);
