@@ -4,12 +4,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "cli/cli_fixture.h"
+#include "support/wait_until.h"
 
 extern char** environ;
 
@@ -159,14 +158,17 @@ TEST_F(ImportTest, AKillDuringALargeImportLeavesTheFilesAsTheyWere) {
   pid_t pid = 0;
   const char* argv[] = {KELVANOR_BINARY, "import", "in.csv", "--table", "installations", nullptr};
   ASSERT_EQ(posix_spawn(&pid, KELVANOR_BINARY, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  std::error_code ec;
-  while (std::filesystem::file_size("SWSBS010.DAT-wal", ec) < 256 * 1024 && std::chrono::steady_clock::now() < give_up) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) FAIL() << "the import ended before it could be killed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  bool ended = false;
+  const bool grown = test_support::wait_until([&] {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return ended = true;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size("SWSBS010.DAT-wal", ec);
+    return !ec && size >= 256 * 1024;
+  });
+  if (ended) FAIL() << "the import ended before it could be killed";
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(grown) << "the log never grew";
 
   EXPECT_EQ(records_of(data::sbs_file), 0);
   const Result check = kelvanor("check");

@@ -37,6 +37,7 @@ struct LayoutCase {
   size_t length;
   std::vector<FieldRow> fields;
   std::vector<KeyRow> keys;
+  friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.prefix; }
 };
 
 constexpr FieldType S = FieldType::String;

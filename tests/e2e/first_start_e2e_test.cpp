@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "e2e/tmux_session.h"
+#include "support/wait_until.h"
 
 namespace kel::e2e {
 namespace {
@@ -25,11 +25,11 @@ struct SharedDir {
   // The programs end on their own way out when their sessions go, closing their
   // files meanwhile: removal goes on until nothing is left.
   ~SharedDir() {
-    std::error_code ec;
-    for (int tries = 0; tries < 100 && std::filesystem::exists(path, ec); ++tries) {
+    test_support::wait_until([&] {
+      std::error_code ec;
       std::filesystem::remove_all(path, ec);
-      if (ec) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+      return !std::filesystem::exists(path, ec);
+    });
   }
 };
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "e2e/tmux_session.h"
+#include "support/wait_until.h"
 
 namespace kel::e2e {
 namespace {
@@ -34,14 +34,12 @@ std::string expected(const std::string& golden) {
 // The category listing of an empty file.
 std::string expected_listing() { return expected("swcatl_empty"); }
 
-// Polls until `path` holds as many bytes as `size`.
+// Waits until `path` holds as many bytes as `size`.
 bool wait_for_size(const std::filesystem::path& path, size_t size) {
-  for (int i = 0; i < 100; ++i) {
+  return test_support::wait_until([&] {
     std::error_code ec;
-    if (std::filesystem::file_size(path, ec) == size && !ec) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+    return std::filesystem::file_size(path, ec) == size && !ec;
+  });
 }
 
 class ReportsE2eTest : public testing::Test {

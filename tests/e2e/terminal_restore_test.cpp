@@ -120,7 +120,7 @@ TEST_F(RealTerminalTest, TypesRedrawsAndExitsRestoringTheTerminal) {
   // Too small: a notice, and keys are ignored until the terminal is large enough.
   s.resize(60, 20);
   ASSERT_TRUE(s.wait_for("needs a terminal of at least 80 x 25")) << s.dump();
-  s.keys({"Escape"});
+  s.bytes("\x18");  // Ctrl-X, which asks the exit question
   s.resize(80, 25);
   ASSERT_TRUE(s.wait_for_at(1, 1, " KELVANOR ")) << s.dump();
   EXPECT_TRUE(s.wait_for_at(5, 8, "Maintain Data Base")) << s.dump();

@@ -10,14 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/wait_until.h"
 
 namespace kel::e2e {
 namespace {
-
-// Longer than the program's Esc timer.
-constexpr auto kAfterEscape = 100ms;
-constexpr auto kPollInterval = 20ms;
 
 struct Result {
   int status;
@@ -71,16 +70,6 @@ std::vector<std::string> characters(std::string_view line) {
   return out;
 }
 
-template <typename Condition>
-bool poll_until(Condition done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
-}
-
 }  // namespace
 
 bool TmuxSession::available() { return run({"tmux", "-V"}).status == 0; }
@@ -113,11 +102,24 @@ std::string TmuxSession::tmux(std::vector<std::string> args) const {
   return run(args).output;
 }
 
+void TmuxSession::send(std::vector<std::string> send_keys, bool ends_in_escape) const {
+  escape_taken();
+  std::vector<std::string> before;
+  if (ends_in_escape) before = screen();
+  tmux(std::move(send_keys));
+  if (ends_in_escape) screen_before_escape_ = std::move(before);
+}
+
+void TmuxSession::escape_taken() const {
+  if (!screen_before_escape_) return;
+  const std::vector<std::string> before = std::move(*screen_before_escape_);
+  screen_before_escape_.reset();
+  if (!test_support::wait_until([&] { return screen() != before; }))
+    ADD_FAILURE() << "the program never acted on an Escape" << dump();
+}
+
 void TmuxSession::keys(std::initializer_list<std::string_view> names) const {
-  for (std::string_view name : names) {
-    tmux({"send-keys", "-t", "0", std::string(name)});
-    if (name == "Escape") std::this_thread::sleep_for(kAfterEscape);
-  }
+  for (std::string_view name : names) send({"send-keys", "-t", "0", std::string(name)}, name == "Escape");
 }
 
 void TmuxSession::repeat(std::string_view name, int times) const {
@@ -125,7 +127,7 @@ void TmuxSession::repeat(std::string_view name, int times) const {
 }
 
 void TmuxSession::type(std::string_view text) const {
-  tmux({"send-keys", "-t", "0", "-l", std::string(text)});
+  send({"send-keys", "-t", "0", "-l", std::string(text)}, text.ends_with('\033'));
 }
 
 void TmuxSession::bytes(std::string_view raw) const {
@@ -135,8 +137,7 @@ void TmuxSession::bytes(std::string_view raw) const {
     std::snprintf(hex, sizeof hex, "%02x", unsigned(uint8_t(c)));
     args.emplace_back(hex);
   }
-  tmux(args);
-  if (!raw.empty() && raw.back() == '\033') std::this_thread::sleep_for(kAfterEscape);
+  send(std::move(args), raw.ends_with('\033'));
 }
 
 void TmuxSession::resize(int cols, int rows) const {
@@ -226,17 +227,17 @@ bool TmuxSession::shows(std::string_view text) const {
 }
 
 bool TmuxSession::wait_for(std::string_view text, std::chrono::milliseconds timeout) const {
-  return poll_until([&] { return shows(text); }, timeout);
+  return test_support::wait_until([&] { return shows(text); }, timeout);
 }
 
 bool TmuxSession::wait_until_gone(std::string_view text, std::chrono::milliseconds timeout) const {
-  return poll_until([&] { return !shows(text); }, timeout);
+  return test_support::wait_until([&] { return !shows(text); }, timeout);
 }
 
 bool TmuxSession::wait_for_at(int row, int col, std::string_view text,
                               std::chrono::milliseconds timeout) const {
   const int len = int(characters(text).size());
-  return poll_until([&] { return text_at(row, col, len) == text; }, timeout);
+  return test_support::wait_until([&] { return text_at(row, col, len) == text; }, timeout);
 }
 
 }  // namespace kel::e2e

@@ -6,9 +6,12 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/wait_until.h"
 
 namespace kel::e2e {
 
@@ -29,8 +32,13 @@ class TmuxSession {
   const std::string& dir() const { return work_dir_; }
 
   // tmux key names ("Escape", "Enter", "Down", "C-x" ...), each sent on its own.
-  // After an Escape the harness waits out the program's Esc timer, so that the
-  // next key is not read as Alt plus that key.
+  //
+  // The program takes a lone Esc for Esc only once the line has been silent after
+  // it; a key close behind would make it Alt plus that key. So whatever follows an
+  // Escape (here, in type() or in bytes()) is sent only once the program has acted
+  // on it: once the screen differs from the one the Escape was sent to. An Escape
+  // is therefore sent only to a screen it changes, and only once the screen shows
+  // what the keys before it led to (wait for that first).
   void keys(std::initializer_list<std::string_view> names) const;
   // One tmux key name sent `times` times.
   void repeat(std::string_view name, int times) const;
@@ -58,19 +66,25 @@ class TmuxSession {
   // Whether `text` is on the screen now.
   bool shows(std::string_view text) const;
   // Polls the screen until `text` is on it, or `timeout` passes.
-  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = 15s) const;
+  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = test_support::kStateLimit) const;
   // Polls the screen until `text` is no longer on it, or `timeout` passes.
-  bool wait_until_gone(std::string_view text, std::chrono::milliseconds timeout = 15s) const;
+  bool wait_until_gone(std::string_view text, std::chrono::milliseconds timeout = test_support::kStateLimit) const;
   // Polls until the characters at `row`, `col` read `text`.
   bool wait_for_at(int row, int col, std::string_view text,
-                   std::chrono::milliseconds timeout = 15s) const;
+                   std::chrono::milliseconds timeout = test_support::kStateLimit) const;
 
  private:
   std::string tmux(std::vector<std::string> args) const;
+  // Sends (tmux arguments), after the program has taken an Escape sent before.
+  void send(std::vector<std::string> send_keys, bool ends_in_escape) const;
+  // Waits until the screen differs from the one the last Escape was sent to.
+  void escape_taken() const;
 
   std::string base_dir_;  // holds the configuration and work_dir_
   std::string work_dir_;
   std::string socket_;
+  // The screen an Escape was sent to, until the program has visibly taken it.
+  mutable std::optional<std::vector<std::string>> screen_before_escape_;
 };
 
 }  // namespace kel::e2e

@@ -109,7 +109,9 @@ TEST_F(SpecialReportsTest, TheSupportListingBySystemAsksForItsLimitsFirst) {
     EXPECT_FALSE(run(SWSUPLU).waiting);
     EXPECT_EQ(data::ACTION_CODE, c.golden ? 0 : 7);
     EXPECT_EQ(exists("OUT"), c.golden != nullptr);
-    if (c.golden) EXPECT_TRUE(same_bytes(read_file("OUT"), golden(c.golden)));
+    if (c.golden) {
+      EXPECT_TRUE(same_bytes(read_file("OUT"), golden(c.golden)));
+    }
   }
 }
 
@@ -131,9 +133,7 @@ TEST_F(SpecialReportsTest, EmptyFiles) {
 
 // "P01" ... "P52": generated packages, none of them installed where the fixture's are.
 std::string numbered(int i) {
-  char nick[8];
-  std::snprintf(nick, sizeof nick, "P%02d", i);
-  return nick;
+  return (i < 10 ? "P0" : "P") + std::to_string(i);
 }
 
 TEST_F(SpecialReportsTest, FullPagesBreakWhereTheBlocksNoLongerFit) {

@@ -1,8 +1,6 @@
 #include "shell/open_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "services/records/error_state.h"
 #include "services/screen/keys.h"
 #include "shell/shell_fixture.h"
+#include "support/wait_until.h"
 #include "dialogs/status_line.h"
 
 namespace kel::shell {
@@ -187,9 +186,14 @@ TEST_F(OpenFilesTest, FilesHeldByAnotherProgram) {
     data::close_all_files();
     std::FILE* holder = popen("sqlite3 SWCAT010.DAT >/dev/null 2>&1", "w");
     ASSERT_NE(holder, nullptr);
+    // The shell runs its input in order: once it has written the file after the
+    // statements, it holds what they took.
     std::fputs(c.holder_sql, holder);
+    std::fputs(".output held.txt\n.print held\n.output\n", holder);
     std::fflush(holder);
-    usleep(300 * 1000);  // lets the holder take its lock before the run starts
+    ASSERT_TRUE(test_support::wait_until([] { return read_file("held.txt") == "held\n"; }))
+        << "the holder never took its lock";
+    std::filesystem::remove("held.txt");
 
     press({key::Esc});
     const Outcome outcome = run(G_OPENFILES);

@@ -17,8 +17,14 @@ std::string code_for(int64_t n) {
   return s;
 }
 
+// A write that returned, as the writer reports it through its pipe.
+struct Written {
+  int64_t n;
+  bool rewrite;  // the rewrite of record n, else its add
+};
+
 // Adds record `first`, `first + 1`, ... and rewrites each once, reporting every
-// write that returned through `report` (+n added, -n rewritten). Never returns.
+// write that returned through `report`. Never returns.
 [[noreturn]] void write_until_killed(int report, int64_t first) {
   Item item;
   IndexedFile f(item_layout(), &item, "ITEMS.DAT");
@@ -30,11 +36,12 @@ std::string code_for(int64_t n) {
     item.GROUP = code_for(n);
     item.NAME = "added";
     f.add();
-    if (errorcode() != 0 || write(report, &n, sizeof n) != sizeof n) _exit(3);
+    const Written add{n, false};
+    if (errorcode() != 0 || write(report, &add, sizeof add) != sizeof add) _exit(3);
     item.NAME = "rewritten";
     f.put();
-    int64_t done = -n;
-    if (errorcode() != 0 || write(report, &done, sizeof done) != sizeof done) _exit(4);
+    const Written put{n, true};
+    if (errorcode() != 0 || write(report, &put, sizeof put) != sizeof put) _exit(4);
   }
 }
 
@@ -47,6 +54,7 @@ TEST(CrashSafety, KilledWriterLosesNoReturnedWrite) {
   }
   std::mt19937 rng(11);
   std::set<int64_t> added, rewritten;
+  auto record = [&](const Written& w) { (w.rewrite ? rewritten : added).insert(w.n); };
   int64_t first = 0;
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE(round);
@@ -59,13 +67,17 @@ TEST(CrashSafety, KilledWriterLosesNoReturnedWrite) {
       write_until_killed(pipe_ends[1], first);
     }
     close(pipe_ends[1]);
-    usleep(useconds_t(1000 + rng() % 30000));
+    // The kill falls after a number of returned writes, wherever the writer then is:
+    // it goes on writing while the parent reads its reports.
+    const int64_t writes_before_kill = 1 + int64_t(rng() % 40);
+    Written w{};
+    for (int64_t seen = 0; seen < writes_before_kill && read(pipe_ends[0], &w, sizeof w) == sizeof w; ++seen)
+      record(w);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself with " << WEXITSTATUS(status);
-    int64_t n;
-    while (read(pipe_ends[0], &n, sizeof n) == sizeof n) (n > 0 ? added : rewritten).insert(n > 0 ? n : -n);
+    while (read(pipe_ends[0], &w, sizeof w) == sizeof w) record(w);
     close(pipe_ends[0]);
 
     EXPECT_EQ(sql("ITEMS.DAT", "PRAGMA integrity_check"), "ok\n");
@@ -93,7 +105,6 @@ TEST(CrashSafety, KilledWriterLosesNoReturnedWrite) {
     // writer goes on after them.
     first = f.records();
   }
-  EXPECT_GT(added.size(), 25u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "services/screen/keys.h"
+#include "support/wait_until.h"
 
 namespace kel::screen {
 namespace {
@@ -64,15 +65,12 @@ class PtyTerminalTest : public ::testing::Test {
     return std::async(std::launch::async, [this] { return terminal_->read_key(); });
   }
 
-  // What the program has sent once `text` is among it (or after a while).
+  // What the program has sent once `text` is among it (or once that is overdue).
   std::string output_with(std::string_view text) {
-    for (int i = 0; i < 200; ++i) {
-      {
-        std::lock_guard lock(mutex_);
-        if (output_.find(text) != std::string::npos) return output_;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
+    test_support::wait_until([&] {
+      std::lock_guard lock(mutex_);
+      return output_.find(text) != std::string::npos;
+    });
     std::lock_guard lock(mutex_);
     return output_;
   }
