@@ -13,7 +13,7 @@
 #include "data/globals.h"
 #include "data/records.h"
 #include "maintenance/browse_table.h"
-#include "maintenance/installations.h"
+#include "maintenance/installation_tables.h"
 #include "services/records/error_state.h"
 #include "services/screen/keys.h"
 #include "services/screen/terminal.h"

@@ -12,7 +12,7 @@
 
 #include "data/globals.h"
 #include "data/records.h"
-#include "maintenance/forms.h"
+#include "maintenance/software_forms.h"
 #include "maintenance/upkeep.h"
 #include "services/records/error_state.h"
 #include "services/screen/terminal.h"

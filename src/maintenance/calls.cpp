@@ -1,9 +1,6 @@
 #include "maintenance/calls.h"
 
-#include <cstring>
-
 #include "data/globals.h"
-#include "services/records/error_state.h"
 
 namespace kel::maintenance {
 
@@ -24,23 +21,6 @@ void call_from_field(screen::Screen& screen, void (*procedure)()) {
   screen.update(field);
   call_with_action(ACTION_CODE, procedure);
   screen.select(field);
-}
-
-bool read_code(const Lookup& lookup) {
-  std::memcpy(lookup.key_field.data, lookup.code.data, size_t(lookup.code.width));
-  lookup.file().get(lookup.key);
-  return records::errorcode() == records::kOk;
-}
-
-bool look_up(screen::Screen& screen, int field, const Lookup& lookup) {
-  if (read_code(lookup)) return true;
-  if (call_with_action(4, lookup.table) != 0) {
-    screen.select(field);
-    return false;
-  }
-  std::memcpy(lookup.code.data, lookup.key_field.data, size_t(lookup.code.width));
-  screen.display(field);
-  return true;
 }
 
 }  // namespace kel::maintenance

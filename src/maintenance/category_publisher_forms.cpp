@@ -1,11 +1,12 @@
 // The category and publisher forms: the plain form design with a description-like
 // first entry, the key as the second entry, and nothing derived.
+#include "maintenance/category_publisher_forms.h"
+
 #include <vector>
 
 #include "data/records.h"
 #include "maintenance/field_rules.h"
 #include "maintenance/form_frame.h"
-#include "maintenance/forms.h"
 #include "services/screen/field_builders.h"
 
 namespace kel::maintenance {

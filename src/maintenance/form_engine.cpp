@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/globals.h"
+#include "services/fixed_string.h"
 #include "services/records/error_state.h"
 #include "services/screen/form_cycle.h"
 #include "services/screen/grid.h"
@@ -29,6 +30,18 @@ void right_justify_message() {
 }
 
 bool completes_pause(int code) { return code == key::Enter || code == key::CtrlEnter || code == 0; }
+
+// ADD, PUT or DELETE by ACTION_CODE; the outcome.
+int write_record(records::IndexedFile& file) {
+  if (ACTION_CODE == 1) {
+    file.add();
+  } else if (ACTION_CODE == 2) {
+    file.put();
+  } else {
+    file.erase();
+  }
+  return records::errorcode();
+}
 
 }  // namespace
 
@@ -56,7 +69,7 @@ void Form::run() {
   for (;;) {
     right_justify_message();
     if (!stepping_forward_on_its_own()) {
-      if (spec_.refresh) spec_.refresh(*this);
+      show_codes();
       show_message();
     }
 
@@ -79,8 +92,51 @@ void Form::run() {
   }
 }
 
+void Form::show_codes() {
+  if (spec_.code_fields.empty()) return;
+  screen_.update();
+  for (const CodeField& code : spec_.code_fields) {
+    read_or_clear(code.lookup);
+    if (shown_alone_ != code.field) show_text(code, code.text->view());
+  }
+}
+
+void Form::show_text(const CodeField& code, std::string_view text) {
+  const screen::FieldDef& at = spec_.screen.fields[size_t(code.field - 1)];
+  screen_.window().show(at.row, at.col, pad(text, code.text->size()), kValueColour);
+}
+
+Then Form::pass_gate(const CodeField& code) {
+  const int key = screen::keycode();
+  if (key != key::Esc && key != key::Up) {
+    shown_alone_ = code.field;
+    show_text(code, "");
+    screen_.display(code.field);
+    return Then::Done;
+  }
+  if (key == key::Up && code.back_to == 1) {
+    // Nothing lies above the code to back into; going round through field 1 would
+    // hand the Up on to this gate again and again. The code is still being edited.
+    screen_.select(code.field);
+    return Then::Done;
+  }
+  if (shown_alone_ == code.field) show_text(code, code.text->view());
+  screen_.select(code.back_to);
+  return Then::Done;
+}
+
+bool Form::take_code(const CodeField& code) {
+  shown_alone_ = code.shown_alone == ShownAlone::UntilCompleted ? 0 : code.field;
+  return look_up(screen_, code.field, code.lookup);
+}
+
 Then Form::design_action(int field) {
   if (field == 1) return first_field();
+  for (const CodeField& code : spec_.code_fields) {
+    if (field == code.gate) return pass_gate(code);
+    // A code neither on file nor picked stays to be edited: nothing else is tested.
+    if (field == code.field && !take_code(code)) return Then::Done;
+  }
   if (field == spec_.key_field) return key_field();
   if (field == spec_.pause_field) return pause_field();
   if (field == spec_.write_field) return write_step();
@@ -127,21 +183,13 @@ Then Form::write_step() {
     ACTION_CODE = 0;
     return Then::Leave;
   }
-  if (spec_.write) {
-    spec_.write(*this);
-  } else if (ACTION_CODE == 1) {
-    file().add();
-  } else if (ACTION_CODE == 2) {
-    file().put();
-  } else {
-    file().erase();
-  }
-  if (records::errorcode() == records::kDuplicateKey) {
-    MESSAGE_TEXT = records::error();
+  const int code = spec_.write ? spec_.write(*this) : write_record(file());
+  if (code == records::kDuplicateKey) {
+    MESSAGE_TEXT = records::error_text(code);
     screen_.select(spec_.first_entry_field);
     return Then::Done;
   }
-  if (records::errorcode() != records::kOk) screen::stop(records::error());
+  if (code != records::kOk) screen::stop(records::error_text(code));
   ACTION_CODE = 0;
   return Then::Leave;
 }

@@ -1,25 +1,27 @@
 // The entry-form engine: one algorithm for every maintenance form (categories,
 // publishers, software, systems/users and installations). A form is a FormSpec
 // (form_frame.h makes the parts all forms share): its screen, the numbers of the
-// fields the design gives a meaning to, and hooks where a form adds to the design
-// (derived slots, lookups, gates, a write step that keeps other files in step).
+// fields the design gives a meaning to, its looked-up codes (code_field.h), and
+// hooks where a form adds to the design (F2, a write step that keeps other files in
+// step).
 //
 // The cycle, for every form:
 //   - MESSAGE_TEXT is right-justified; unless the form is stepping forward on its own
 //     (the field that last completed is after field 1, completed with no key, and the
-//     next field lies after it) the refresh hook runs and the message slot (and the
-//     hint slot) is painted.
+//     next field lies after it) the screen values are taken into their variables,
+//     each looked-up code is read and its text shown where it covers the code, and
+//     the message slot (and the hint slot) is painted.
 //   - One pass of the form cycle (form_cycle.h), with the instance's extra keys:
 //     Ctrl-Esc returns, Ctrl-Enter starts the completion, an extra key goes to
 //     on_alert.
 //   - Otherwise the completed field's action: the instance's own action first (if it
-//     has one for that field), then the design's action for fields 1, key, pause,
-//     write-now and inquiry-end.
+//     has one for that field), then the design's action for fields 1, a code's gate
+//     and the code, key, pause, write-now and inquiry-end.
 // ACTION_CODE is 0 on return when the job was done, unchanged after Esc or Ctrl-Esc.
 //
-// A form's locals (the old nickname, the code-field state) live in the Form of one
-// run, made by the instance's new_state: a form that opens inside another form (a
-// lookup's form inside an installation form) has its own.
+// A form's locals (the old nickname, which code shows alone) live in the Form of
+// one run, the instance's own made by its new_state: a form that opens inside
+// another form (a lookup's form inside an installation form) has its own.
 #pragma once
 
 #include <any>
@@ -28,12 +30,18 @@
 #include <string_view>
 #include <vector>
 
+#include "maintenance/code_field.h"
 #include "services/records/indexed_file.h"
 #include "services/screen/fields.h"
 
 namespace kel::maintenance {
 
 class Form;
+
+// The colours of the forms.
+constexpr screen::Attr kFormColour = 0x17;    // grey on blue
+constexpr screen::Attr kValueColour = 0x1F;   // white on blue: values off the edit
+constexpr screen::Attr kPromptColour = 0x1B;  // light cyan on blue
 
 // What an instance's hook tells the engine to do next.
 enum class Then {
@@ -57,22 +65,21 @@ struct FormSpec {
   int write_field;            // write now
   int inquiry_field;          // end of an inquiry
 
+  std::vector<CodeField> code_fields;
   std::vector<int> extra_alerts;  // keys besides Ctrl-Enter and Ctrl-Esc (F2)
 
   // The locals of one run, for Form::state (none when absent).
   std::function<std::any()> new_state;
   // After the window opens, before SETMEMMSG (locals such as the old nickname).
   std::function<void(Form&)> on_open;
-  // Before each ACCEPT, under the same rule as the message slot, before the slot is
-  // painted (derived slots such as a looked-up description).
-  std::function<void(Form&)> refresh;
   // An extra alerted key completed ACCEPT.
   FormHook on_alert;
   // The instance's own field actions, run before the design's action of that field.
   std::map<int, FormHook> field_actions;
   // The write step for ACTION_CODE 1, 2 and 3; when absent, ADD, PUT or DELETE of the
-  // file. The error state it leaves is that of the record the form is about.
-  std::function<void(Form&)> write;
+  // file. Returns the outcome (an error code) of the write of the record the form is
+  // about.
+  std::function<int(Form&)> write;
 };
 
 class Form {
@@ -98,6 +105,10 @@ class Form {
 
  private:
   bool stepping_forward_on_its_own() const;
+  void show_codes();
+  void show_text(const CodeField& code, std::string_view text);
+  Then pass_gate(const CodeField& code);
+  bool take_code(const CodeField& code);
   Then design_action(int field);
   Then first_field();
   Then key_field();
@@ -108,6 +119,7 @@ class Form {
   const FormSpec& spec_;
   screen::Screen screen_;
   std::any state_;
+  int shown_alone_ = 0;  // the code field whose text stays away; 0 for none
 };
 
 // Opens the form of `spec` on the file's record buffer and runs it.

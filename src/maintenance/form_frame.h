@@ -33,11 +33,6 @@ struct FormFrame {
 
 FormSpec form_frame(const FormFrame& frame);
 
-// The colours of the forms.
-constexpr screen::Attr kFormColour = 0x17;    // grey on blue
-constexpr screen::Attr kValueColour = 0x1F;   // white on blue: values off the edit
-constexpr screen::Attr kPromptColour = 0x1B;  // light cyan on blue
-
 // A form's title on the top border of the box it covers, on a line across the row.
 void add_title(screen::ScreenDef& def, int row, int col, std::string_view title);
 

@@ -1,22 +1,33 @@
 #include "maintenance/installation_sides.h"
 
 #include "data/records.h"
-#include "services/records/error_state.h"
+#include "maintenance/lookup_tables.h"
 
 namespace kel::maintenance {
 
+using data::REG;
+using data::SBS;
+using data::USE;
+
+const CodeLookup kInstallationSystem{.file = data::use_file,
+                                  .key = data::USE_KEY::BY_SYSTEMID,
+                                  .code = screen::var(SBS.SYSTEMID),
+                                  .key_field = screen::var(USE.SYSTEMID),
+                                  .table = SWUSES2};
+const CodeLookup kInstallationSoftware{.file = data::reg_file,
+                                    .key = data::REG_KEY::BY_NICKNAME,
+                                    .code = screen::var(SBS.SOFTWARE),
+                                    .key_field = screen::var(REG.NICKNAME),
+                                    .table = SWREGS1};
+
 std::string read_system_description() {
-  data::USE.SYSTEMID = data::SBS.SYSTEMID;
-  data::use_file().get(data::USE_KEY::BY_SYSTEMID);
-  if (records::errorcode() != records::kOk) data::use_file().clear();
-  return data::USE.DESCRIPTION.str();
+  read_or_clear(kInstallationSystem);
+  return USE.DESCRIPTION.str();
 }
 
 std::string read_software_product() {
-  data::REG.NICKNAME = data::SBS.SOFTWARE;
-  data::reg_file().get(data::REG_KEY::BY_NICKNAME);
-  if (records::errorcode() != records::kOk) data::reg_file().clear();
-  return data::REG.PRODUCT.str();
+  read_or_clear(kInstallationSoftware);
+  return REG.PRODUCT.str();
 }
 
 }  // namespace kel::maintenance

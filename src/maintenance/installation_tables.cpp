@@ -6,12 +6,14 @@
 // table opens on the first page of the owner's installations and Enter changes the
 // highlighted one; nothing is picked. The window sits over that form and leaves it
 // visible outside the box, the help rows and the shadow.
+#include "maintenance/installation_tables.h"
+
 #include <string>
 
 #include "data/records.h"
 #include "maintenance/browse_table.h"
+#include "maintenance/installation_forms.h"
 #include "maintenance/installation_sides.h"
-#include "maintenance/installations.h"
 #include "services/fixed_string.h"
 
 namespace kel::maintenance {
@@ -101,22 +103,50 @@ std::string joined_row(const std::string& description, const std::string& id) {
 }
 
 constexpr InstallationTable kSoftwareInstalledOn{
-    data::SBS_KEY::BY_SOFTWARE,
-    [] { data::SBS.SOFTWARE = data::REG.NICKNAME; },
-    [] { return joined_row(read_system_description(), data::SBS.SYSTEMID.str()); },
-    SWSBSE2,
-    5, 72, false, 14, 58, 16, " Software Installed On ",
-    16, 40, 48, 56,
-    "Enter the Nickname of the System/User to Locate, or use ", 57, 59, " Keys to Point", 6};
+    .key = data::SBS_KEY::BY_SOFTWARE,
+    .take_owner = [] { data::SBS.SOFTWARE = data::REG.NICKNAME; },
+    .row_text = [] { return joined_row(read_system_description(), data::SBS.SYSTEMID.str()); },
+    .form = SWSBSE2,
+    .window_col = 5,
+    .window_cols = 72,
+    .recolour = false,
+    .box_left = 14,
+    .box_right = 58,
+    .title_col = 16,
+    .title = " Software Installed On ",
+    .list_col = 16,
+    .search_label_col = 40,
+    .search_text_col = 48,
+    .hot_col = 56,
+    .locate_help = "Enter the Nickname of the System/User to Locate, or use ",
+    .arrows_col = 57,
+    .keys_help_col = 59,
+    .keys_help = " Keys to Point",
+    .actions_help_col = 6,
+};
 
 constexpr InstallationTable kInstalledSoftware{
-    data::SBS_KEY::BY_SYSTEMID,
-    [] { data::SBS.SYSTEMID = data::USE.SYSTEMID; },
-    [] { return joined_row(read_software_product(), data::SBS.SOFTWARE.str()); },
-    SWSBSE1,
-    7, 69, true, 12, 56, 15, "Installed Software",
-    14, 38, 46, 54,
-    "Enter the Nickname of the Software to Locate, or use", 54, 57, "Keys to Point", 4};
+    .key = data::SBS_KEY::BY_SYSTEMID,
+    .take_owner = [] { data::SBS.SYSTEMID = data::USE.SYSTEMID; },
+    .row_text = [] { return joined_row(read_software_product(), data::SBS.SOFTWARE.str()); },
+    .form = SWSBSE1,
+    .window_col = 7,
+    .window_cols = 69,
+    .recolour = true,
+    .box_left = 12,
+    .box_right = 56,
+    .title_col = 15,
+    .title = "Installed Software",
+    .list_col = 14,
+    .search_label_col = 38,
+    .search_text_col = 46,
+    .hot_col = 54,
+    .locate_help = "Enter the Nickname of the Software to Locate, or use",
+    .arrows_col = 54,
+    .keys_help_col = 57,
+    .keys_help = "Keys to Point",
+    .actions_help_col = 4,
+};
 
 }  // namespace
 

@@ -23,7 +23,7 @@ void add_installation_upkeep(FormSpec& spec, const MasterForm& m) {
     if (with_table) HINT_TEXT = ACTION_CODE != 1 ? kHint : "";
     if (ACTION_CODE != 1) f.state<MasterLocals>().old_id = upkeep->id.view();
   };
-  spec.write = [upkeep](Form& f) { write_with_installations(*upkeep, f.state<MasterLocals>().old_id.view()); };
+  spec.write = [upkeep](Form& f) { return write_with_installations(*upkeep, f.state<MasterLocals>().old_id.view()); };
   if (!with_table) return;
 
   spec.extra_alerts = {key::f(2)};

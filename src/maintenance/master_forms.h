@@ -12,8 +12,7 @@ namespace kel::maintenance {
 
 // The locals of one run of these forms.
 struct MasterLocals {
-  Str<8> old_id;       // the id the record had when the form opened; blank when adding
-  char code_state = ' ';  // the software form: ' ', '2' (category) or '3' (publisher)
+  Str<8> old_id;  // the id the record had when the form opened; blank when adding
 };
 
 struct MasterForm {

@@ -14,14 +14,26 @@ char* image(void* record) { return static_cast<char*>(record); }
 
 }  // namespace
 
-const MasterFile kCategories{data::cat_file, image(&data::CAT), data::CAT_KEY::BY_CATEGORY,
-                             [] { return data::CAT.CATEGORY.str(); }, [] { return data::CAT.DESCRIPTION.str(); }};
-const MasterFile kPublishers{data::pub_file, image(&data::PUB), data::PUB_KEY::BY_NICKNAME,
-                             [] { return data::PUB.NICKNAME.str(); }, [] { return data::PUB.FULLNAME.str(); }};
-const MasterFile kSoftware{data::reg_file, image(&data::REG), data::REG_KEY::BY_NICKNAME,
-                           [] { return data::REG.NICKNAME.str(); }, [] { return data::REG.PRODUCT.str(); }};
-const MasterFile kSystems{data::use_file, image(&data::USE), data::USE_KEY::BY_SYSTEMID,
-                          [] { return data::USE.SYSTEMID.str(); }, [] { return data::USE.DESCRIPTION.str(); }};
+const MasterFile kCategories{.file = data::cat_file,
+                             .buffer = image(&data::CAT),
+                             .key = data::CAT_KEY::BY_CATEGORY,
+                             .key_shown = [] { return data::CAT.CATEGORY.str(); },
+                             .description = [] { return data::CAT.DESCRIPTION.str(); }};
+const MasterFile kPublishers{.file = data::pub_file,
+                             .buffer = image(&data::PUB),
+                             .key = data::PUB_KEY::BY_NICKNAME,
+                             .key_shown = [] { return data::PUB.NICKNAME.str(); },
+                             .description = [] { return data::PUB.FULLNAME.str(); }};
+const MasterFile kSoftware{.file = data::reg_file,
+                           .buffer = image(&data::REG),
+                           .key = data::REG_KEY::BY_NICKNAME,
+                           .key_shown = [] { return data::REG.NICKNAME.str(); },
+                           .description = [] { return data::REG.PRODUCT.str(); }};
+const MasterFile kSystems{.file = data::use_file,
+                          .buffer = image(&data::USE),
+                          .key = data::USE_KEY::BY_SYSTEMID,
+                          .key_shown = [] { return data::USE.SYSTEMID.str(); },
+                          .description = [] { return data::USE.DESCRIPTION.str(); }};
 
 TableSpec master_table(const MasterFile& f, const TableLook& look, void (*form)()) {
   TableSpec spec{};

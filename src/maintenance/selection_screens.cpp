@@ -2,8 +2,10 @@
 
 #include "data/records.h"
 #include "maintenance/browse_tables.h"
-#include "maintenance/forms.h"
+#include "maintenance/category_publisher_forms.h"
 #include "maintenance/selection_screen.h"
+#include "maintenance/software_forms.h"
+#include "maintenance/system_forms.h"
 #include "reports/reports.h"
 
 namespace kel::maintenance {

@@ -3,18 +3,17 @@
 // whenever the codes are not being edited), the licence chosen from a menu, the
 // number of users asked only for Net and Corp, and the installations kept in step
 // with the nickname.
+#include "maintenance/software_forms.h"
+
 #include "data/globals.h"
 #include "data/records.h"
-#include "maintenance/calls.h"
 #include "maintenance/field_rules.h"
 #include "maintenance/form_frame.h"
-#include "maintenance/forms.h"
-#include "maintenance/installations.h"
-#include "maintenance/lookups.h"
+#include "maintenance/installation_tables.h"
+#include "maintenance/lookup_tables.h"
 #include "maintenance/master_forms.h"
 #include "services/screen/field_builders.h"
 #include "services/screen/keyboard.h"
-#include "services/screen/keys.h"
 
 namespace kel::maintenance {
 namespace {
@@ -37,67 +36,36 @@ enum Field {
   kVersionField = 12,
 };
 
-// Where a looked-up code's text stands in place of the code.
-struct Slot {
-  int row, col;
-  char state;  // the code-field state while its code is edited
-  const Str<30>& text;
+const Upkeep kSoftwareUpkeep{.file = data::reg_file,
+                             .installations_by = data::SBS_KEY::BY_SOFTWARE,
+                             .side = data::SBS.SOFTWARE,
+                             .id = REG.NICKNAME,
+                             .updating = "Updating Software by System Records",
+                             .deleting = "Deleting Software by System Records"};
+
+// The category and the publisher: each covered by its text again once it is left.
+const std::vector<CodeField> kCodes{
+    {.gate = kCategoryGate,
+     .field = kCategoryField,
+     .back_to = kNicknameField,  // over the hint's field
+     .lookup = {.file = data::cat_file,
+                .key = data::CAT_KEY::BY_CATEGORY,
+                .code = var(REG.CATEGORY),
+                .key_field = var(CAT.CATEGORY),
+                .table = SWCATS},
+     .text = &CAT.DESCRIPTION,
+     .shown_alone = ShownAlone::UntilCompleted},
+    {.gate = kPublisherGate,
+     .field = kPublisherField,
+     .back_to = kCategoryField,
+     .lookup = {.file = data::pub_file,
+                .key = data::PUB_KEY::BY_NICKNAME,
+                .code = var(REG.AUTHOR),
+                .key_field = var(PUB.NICKNAME),
+                .table = SWPUBS},
+     .text = &PUB.FULLNAME,
+     .shown_alone = ShownAlone::UntilCompleted},
 };
-const Slot kDescriptionSlot{6, 15, '2', CAT.DESCRIPTION};
-const Slot kNameSlot{8, 22, '3', PUB.FULLNAME};
-
-const Lookup kCategoryLookup{data::cat_file, data::CAT_KEY::BY_CATEGORY, var(REG.CATEGORY), var(CAT.CATEGORY),
-                             SWCATS};
-const Lookup kPublisherLookup{data::pub_file, data::PUB_KEY::BY_NICKNAME, var(REG.AUTHOR), var(PUB.NICKNAME),
-                              SWPUBS};
-
-const Upkeep kSoftwareUpkeep{data::reg_file, data::SBS_KEY::BY_SOFTWARE, data::SBS.SOFTWARE, REG.NICKNAME,
-                             "Updating Software by System Records", "Deleting Software by System Records"};
-
-void show(Form& f, const Slot& slot, std::string_view text) {
-  f.screen().window().show(slot.row, slot.col, pad(text, 30), kValueColour);
-}
-
-// The looked-up record for the code in the form, or a cleared buffer.
-void read_or_clear(const Lookup& lookup) {
-  if (!read_code(lookup)) lookup.file().clear();
-}
-
-// Before each pass: the description and the name of the codes on the screen, except
-// for a code being edited.
-void refresh(Form& f) {
-  const char state = f.state<MasterLocals>().code_state;
-  f.screen().update();
-  for (auto [lookup, slot] : {std::pair{&kCategoryLookup, &kDescriptionSlot}, std::pair{&kPublisherLookup, &kNameSlot}}) {
-    read_or_clear(*lookup);
-    if (state != slot->state) show(f, *slot, slot->text.view());
-  }
-}
-
-// The gate before a code: backing up through it puts the hidden text back and goes
-// on to `back_to`; passing it forwards blanks the slot so the code shows alone.
-FormHook gate(const Slot& slot, int back_to) {
-  return [&slot, back_to](Form& f) {
-    char& state = f.state<MasterLocals>().code_state;
-    const int code = screen::keycode();
-    if (code == key::Esc || code == key::Up) {
-      if (state == slot.state) show(f, slot, slot.text.view());
-      f.screen().select(back_to);
-    } else {
-      state = slot.state;
-      show(f, slot, "");
-    }
-    return Then::Done;
-  };
-}
-
-FormHook code_field(const Lookup& lookup, int field) {
-  return [&lookup, field](Form& f) {
-    f.state<MasterLocals>().code_state = ' ';
-    look_up(f.screen(), field, lookup);
-    return Then::Done;
-  };
-}
 
 Then licence(Form& f) {
   f.screen().select(licence_counts_users(REG.LICENSE.data[0]) ? kUsersField : kVersionField);
@@ -158,12 +126,9 @@ FormSpec software_form(void (*installation_table)()) {
        .end = {19, 59},
        .key_field = kNicknameField,
        .duplicate_keys = {data::REG_KEY::BY_NICKNAME}});
-  add_installation_upkeep(spec, {kSoftwareUpkeep, installation_table, kHintField});
-  spec.refresh = refresh;
-  spec.field_actions[kCategoryGate] = gate(kDescriptionSlot, kNicknameField);
-  spec.field_actions[kCategoryField] = code_field(kCategoryLookup, kCategoryField);
-  spec.field_actions[kPublisherGate] = gate(kNameSlot, kCategoryField);
-  spec.field_actions[kPublisherField] = code_field(kPublisherLookup, kPublisherField);
+  add_installation_upkeep(spec,
+                          {.upkeep = kSoftwareUpkeep, .installation_table = installation_table, .hint_field = kHintField});
+  spec.code_fields = kCodes;
   spec.field_actions[kLicenceField] = licence;
   spec.field_actions[kUsersField] = users;
   return spec;

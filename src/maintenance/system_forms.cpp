@@ -1,11 +1,12 @@
 // The system/user forms: the plain form design over a description and an id, with
 // the installations kept in step with the id, and F2 to the software installed.
+#include "maintenance/system_forms.h"
+
 #include "data/globals.h"
 #include "data/records.h"
 #include "maintenance/field_rules.h"
 #include "maintenance/form_frame.h"
-#include "maintenance/forms.h"
-#include "maintenance/installations.h"
+#include "maintenance/installation_tables.h"
 #include "maintenance/master_forms.h"
 #include "services/screen/field_builders.h"
 
@@ -16,8 +17,12 @@ using data::USE;
 
 constexpr int kIdField = 3, kHintField = 4;
 
-const Upkeep kSystemUpkeep{data::use_file, data::SBS_KEY::BY_SYSTEMID, data::SBS.SYSTEMID, USE.SYSTEMID,
-                           "Updating System by Software Records", "Deleting System by Software Records"};
+const Upkeep kSystemUpkeep{.file = data::use_file,
+                           .installations_by = data::SBS_KEY::BY_SYSTEMID,
+                           .side = data::SBS.SYSTEMID,
+                           .id = USE.SYSTEMID,
+                           .updating = "Updating System by Software Records",
+                           .deleting = "Deleting System by Software Records"};
 
 FormSpec system_form(void (*installation_table)()) {
   // Unlike the software form, this window has a title of its own.
@@ -38,7 +43,8 @@ FormSpec system_form(void (*installation_table)()) {
                               .end = {20, 59},
                               .key_field = kIdField,
                               .duplicate_keys = {data::USE_KEY::BY_SYSTEMID}});
-  add_installation_upkeep(spec, {kSystemUpkeep, installation_table, kHintField});
+  add_installation_upkeep(spec,
+                          {.upkeep = kSystemUpkeep, .installation_table = installation_table, .hint_field = kHintField});
   return spec;
 }
 

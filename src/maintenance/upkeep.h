@@ -33,8 +33,9 @@ struct Upkeep {
 };
 
 // By ACTION_CODE: 1 ADD, 2 PUT (with the renaming when the id is not `old_id`),
-// 3 DELETE (with the installations of `old_id`). The error state is the outcome of
-// the record's write, or of what stopped the change.
-void write_with_installations(const Upkeep& upkeep, std::string_view old_id);
+// 3 DELETE (with the installations of `old_id`). Returns the outcome, an error code:
+// that of the record's write, or of what stopped the change; the error state is
+// left as it says.
+int write_with_installations(const Upkeep& upkeep, std::string_view old_id);
 
 }  // namespace kel::maintenance

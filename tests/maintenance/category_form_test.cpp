@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "maintenance/forms.h"
+#include "maintenance/category_publisher_forms.h"
 #include "maintenance/maintenance_fixture.h"
 #include "services/screen/keys.h"
 

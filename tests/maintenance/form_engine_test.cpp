@@ -1,7 +1,7 @@
-// The form engine's hooks, each through a tiny form of its own over the category
-// file, so that a fault shows in the engine rather than in an instance: field
-// actions and what they tell the engine, an alerted key of the instance, the write
-// step, and the locals of a run when forms nest.
+// The form engine's hooks, each through a tiny form of its own, so that a fault
+// shows in the engine rather than in an instance: field actions and what they tell
+// the engine, an alerted key of the instance, the write step, the locals of a run
+// when forms nest, and a looked-up code covered by its text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "maintenance/calls.h"
 #include "maintenance/form_frame.h"
+#include "maintenance/lookup_tables.h"
 #include "maintenance/maintenance_fixture.h"
 #include "services/screen/field_builders.h"
 #include "services/screen/keys.h"
@@ -108,6 +109,7 @@ TEST_F(FormEngineTest, TheWriteStepsOutcomeIsHandledAsTheDesignSays) {
       CAT.CATEGORY = "GA";
     }
     data::cat_file().add();
+    return records::errorcode();
   };
   type("Mine");
   press({key::Enter, 'g', 'a', key::Enter, key::Enter});
@@ -149,6 +151,73 @@ TEST_F(FormEngineTest, EachRunHasItsOwnLocalsWhenFormsNest) {
   press({key::f(2), key::f(2)});
   ASSERT_TRUE(run([] { run_form(spec); }));
   EXPECT_EQ(seen, (std::vector<std::string>{"2:Inner", "1:Outer"}));
+}
+
+// 1 hot, 2 product, 3 the gate, 4 the category code (its description covering it
+// at window row 6, column 15), 5 pause, 6 write now, 7 inquiry end.
+FormSpec form_with_a_code(ShownAlone shown_alone) {
+  FormSpec spec = form_frame({.file = data::reg_file,
+                              .window = {3, 3, 20, 76, kFormColour, true, {}, {}},
+                              .first = {2, 75},
+                              .fields = {screen::entry_field(4, 15, screen::var(data::REG.PRODUCT)),
+                                         screen::pass_through_field(6, 3),
+                                         screen::entry_field(6, 15, screen::var(data::REG.CATEGORY), {.upper = true})},
+                              .message = {2, 45},
+                              .hint = std::nullopt,
+                              .prompt = Place{20, 20},
+                              .end = {20, 59},
+                              .key_field = 2,
+                              .duplicate_keys = {}});
+  spec.code_fields = {{.gate = 3,
+                       .field = 4,
+                       .back_to = 2,
+                       .lookup = {.file = data::cat_file,
+                                  .key = data::CAT_KEY::BY_CATEGORY,
+                                  .code = screen::var(data::REG.CATEGORY),
+                                  .key_field = screen::var(CAT.CATEGORY),
+                                  .table = SWCATS},
+                       .text = &CAT.DESCRIPTION,
+                       .shown_alone = shown_alone}};
+  return spec;
+}
+
+TEST_F(FormEngineTest, ALookedUpCodeIsCoveredByItsTextUntilTheUserMovesIntoIt) {
+  constexpr int kSlotRow = 8, kSlotCol = 17;  // on the screen
+  constexpr int kProductRow = 6, kCodeRow = kSlotRow, kAtThePause = 0;
+  struct Case {
+    const char* name;
+    ShownAlone shown_alone;
+    std::vector<int> keys;
+    std::string slot;  // 30 columns from where the code starts, at the last wait
+    int editing_row;   // the field being edited there (column 17)
+  };
+  const Case kCases[] = {
+      {"on opening the text covers the code", ShownAlone::UntilCompleted, {}, "Word Processing", kProductRow},
+      {"past the gate the code shows alone", ShownAlone::UntilCompleted, {key::Enter}, "WP", kCodeRow},
+      {"the code left: covered again", ShownAlone::UntilCompleted, {key::Enter, key::Enter}, "Word Processing",
+       kAtThePause},
+      {"the code left: alone for the rest of the run", ShownAlone::ForTheRun, {key::Enter, key::Enter}, "WP",
+       kAtThePause},
+      {"backing up through the gate puts the text back", ShownAlone::ForTheRun, {key::Enter, key::Esc},
+       "Word Processing", kProductRow},
+      {"a code neither on file nor picked stays alone to be edited", ShownAlone::UntilCompleted,
+       {key::Enter, key::Backspace, key::Backspace, 'x', key::Enter, key::Esc}, "X", kCodeRow},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    add_category("WP", "Word Processing");
+    data::REG.PRODUCT = "Product";
+    data::REG.CATEGORY = "WP";
+    const FormSpec spec = form_with_a_code(c.shown_alone);
+    press(c.keys);
+    ASSERT_FALSE(run([&] { run_form(spec); }));
+    const screen::Grid& g = last_screen();
+    EXPECT_EQ(testing::text_at(g, kSlotRow, kSlotCol, 30), c.slot);
+    if (c.editing_row != kAtThePause) {
+      EXPECT_EQ(int(g.at(c.editing_row, kSlotCol).attr), 0x70);
+    }
+  }
 }
 
 }  // namespace

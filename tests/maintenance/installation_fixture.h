@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "maintenance/installations.h"
+#include "maintenance/installation_tables.h"
 #include "maintenance/maintenance_fixture.h"
 
 namespace kel::maintenance::testing {

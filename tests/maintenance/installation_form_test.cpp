@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "maintenance/installation_fixture.h"
+#include "maintenance/installation_forms.h"
 #include "services/screen/keys.h"
 
 namespace kel::maintenance {

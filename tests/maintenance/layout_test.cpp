@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "maintenance/browse_tables.h"
-#include "maintenance/forms.h"
-#include "maintenance/lookups.h"
+#include "maintenance/category_publisher_forms.h"
+#include "maintenance/lookup_tables.h"
 #include "maintenance/maintenance_fixture.h"
 #include "maintenance/selection_screens.h"
 

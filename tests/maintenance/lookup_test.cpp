@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/calls.h"
-#include "maintenance/lookups.h"
+#include "maintenance/code_field.h"
+#include "maintenance/lookup_tables.h"
 #include "maintenance/maintenance_fixture.h"
 #include "services/screen/field_builders.h"
 #include "services/screen/keys.h"
@@ -20,10 +20,10 @@ using data::REG;
 using testing::keys_of;
 using namespace std::string_view_literals;
 
-const Lookup kCategory{data::cat_file, data::CAT_KEY::BY_CATEGORY, screen::var(REG.CATEGORY),
-                       screen::var(data::CAT.CATEGORY), SWCATS};
-const Lookup kPublisher{data::pub_file, data::PUB_KEY::BY_NICKNAME, screen::var(REG.AUTHOR),
-                        screen::var(data::PUB.NICKNAME), SWPUBS};
+const CodeLookup kCategory{data::cat_file, data::CAT_KEY::BY_CATEGORY, screen::var(REG.CATEGORY),
+                           screen::var(data::CAT.CATEGORY), SWCATS};
+const CodeLookup kPublisher{data::pub_file, data::PUB_KEY::BY_NICKNAME, screen::var(REG.AUTHOR),
+                            screen::var(data::PUB.NICKNAME), SWPUBS};
 
 // The code under the bar of SWCATS's list (screen rows 9 to 19).
 std::string under_the_bar(const screen::Grid& g) {
@@ -35,7 +35,7 @@ std::string under_the_bar(const screen::Grid& g) {
 class LookupTest : public testing::MaintenanceTest {
  protected:
   // The code field as a form has it: field 2 of a small screen.
-  bool look_up_code(const Lookup& lookup) {
+  bool look_up_code(const CodeLookup& lookup) {
     screen::Screen form(screen::ScreenDef{4, 3, 19, 76, 0x17, false, {},
                                           {screen::hot_field(1, 1), screen::entry_field(6, 15, lookup.code),
                                            screen::hot_field(1, 1)}});

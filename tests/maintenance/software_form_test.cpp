@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "maintenance/browse_tables.h"
-#include "maintenance/forms.h"
 #include "maintenance/maintenance_fixture.h"
+#include "maintenance/software_forms.h"
 #include "services/calendar.h"
 #include "services/screen/keys.h"
 

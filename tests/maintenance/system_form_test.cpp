@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/forms.h"
 #include "maintenance/maintenance_fixture.h"
+#include "maintenance/system_forms.h"
 #include "services/screen/keys.h"
 
 namespace kel::maintenance {
