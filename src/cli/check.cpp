@@ -10,8 +10,9 @@
 #include "cli/csv.h"
 #include "cli/exit_status.h"
 #include "cli/progress.h"
+#include "data/file_walk.h"
 #include "data/records.h"
-#include "reports/lookups.h"
+#include "domain/licences.h"
 #include "services/records/cp437.h"
 #include "services/records/error_state.h"
 #include "services/records/file_check.h"
@@ -73,18 +74,16 @@ class Check {
 
 template <typename Each>
 bool Check::walk(IndexedFile& file, records::KeyId key, Each each) {
-  file.set(key);
-  for (;;) {
-    file.next();
-    if (records::errorcode() == records::kRecordNotAvailable) return true;
-    if (records::errorcode() != records::kOk) {
-      std::fprintf(stderr, "kelvanor: %s: %s\n", std::string(file.layout().file_name).c_str(),
-                   records::error().c_str());
-      return false;
-    }
+  const bool read = data::walk(file, key, [&] {
     each();
     progress_->update(++done_);
+    return true;
+  });
+  if (!read) {
+    std::fprintf(stderr, "kelvanor: %s: %s\n", std::string(file.layout().file_name).c_str(),
+                 records::error().c_str());
   }
+  return read;
 }
 
 bool Check::check_files() {
@@ -155,7 +154,7 @@ int Check::run() {
   print_problems();
   print_licences();
   long over = 0;
-  for (const Package& p : packages_) over += over_licence(p.licence, p.users, p.installations);
+  for (const Package& p : packages_) over += domain::over_licence(p.licence, p.users, p.installations);
   if (!csv_) {
     std::printf("\n%zu %s, %ld %s over %s licence.\n", problems_.size(),
                 problems_.size() == 1 ? "problem" : "problems", over, over == 1 ? "package" : "packages",
@@ -181,8 +180,8 @@ void Check::print_licences() const {
                 "Installed");
   }
   for (const Package& p : packages_) {
-    const bool over = over_licence(p.licence, p.users, p.installations);
-    std::string_view type = reports::license_text(p.licence);
+    const bool over = domain::over_licence(p.licence, p.users, p.installations);
+    std::string_view type = domain::licence_text(p.licence);
     const std::string licence = type.empty() ? text(std::string_view(&p.licence, 1)) : std::string(type);
     if (csv_) {
       line.clear();
@@ -201,19 +200,6 @@ void Check::print_licences() const {
 }
 
 }  // namespace
-
-bool over_licence(char code, int users, long installations) {
-  switch (code) {
-    case 'C':
-    case 'U':
-      return installations > 1;
-    case 'N':
-    case 'c':
-      return installations > users;
-    default:  // Site, Other, and codes outside the table
-      return false;
-  }
-}
 
 int check_inventory(bool csv) {
   Check check(csv);

@@ -4,9 +4,8 @@
 // against the record it belongs to, installations whose package or system/user is
 // not on file, packages whose category or publisher is not on file.
 // Licence use: for each package its licence type, the users it covers and the
-// systems/users it is installed on; CPU and User licences are over-used on more than
-// one system, Net and Corp licences on more systems than users covered, Site and
-// Other licences never.
+// systems/users it is installed on, and whether that is more than the licence allows
+// (domain/licences.h).
 #pragma once
 
 namespace kel::cli {
@@ -15,9 +14,5 @@ namespace kel::cli {
 // licence table as CSV with `csv`, the other findings then on standard error).
 // Returns kProblems when anything was found.
 int check_inventory(bool csv);
-
-// Whether `installations` of a package break a licence of type `code` covering
-// `users`.
-bool over_licence(char code, int users, long installations);
 
 }  // namespace kel::cli

@@ -10,6 +10,7 @@
 #include "cli/exit_status.h"
 #include "cli/output_file.h"
 #include "cli/progress.h"
+#include "data/file_walk.h"
 #include "services/records/error_state.h"
 
 namespace kel::cli {
@@ -26,23 +27,20 @@ bool read_in_key_order(records::IndexedFile& file, records::KeyId key, const voi
   const size_t size = file.layout().record_length;
   std::string keys;
   size_t key_length = 0;
-  file.set_file();
-  for (;;) {
-    file.next();
-    if (records::errorcode() == records::kRecordNotAvailable) break;
-    if (records::errorcode() != records::kOk) return false;
+  const bool read = data::walk(file, records::kRecordOrder, [&] {
     images.append(static_cast<const char*>(buffer), size);
     const std::string value = file.key_value(key);
     key_length = value.size();
     keys += value;
-  }
+    return true;
+  });
+  if (!read) return false;
   order.resize(images.size() / size);
   std::iota(order.begin(), order.end(), 0u);
   // Equal values of an index go by record number, as the index orders them.
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     return std::memcmp(keys.data() + a * key_length, keys.data() + b * key_length, key_length) < 0;
   });
-  records::clear_error();
   return true;
 }
 
@@ -53,7 +51,7 @@ int export_table(const Table& table, const std::string& path) {
   OutputFile out(path);
   if (!out.stream()) return fail(out.failure());
   const records::Layout& layout = table.layout();
-  const maintenance::RecordRules& rules = table.rules();
+  const domain::RecordRules& rules = table.rules();
   std::string line, text;
   for (size_t i = 0; i < layout.fields.size(); ++i) append_csv_field(layout.fields[i].name, i == 0, line);
   line += "\r\n";

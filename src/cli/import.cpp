@@ -16,6 +16,7 @@
 #include "cli/csv.h"
 #include "cli/exit_status.h"
 #include "cli/progress.h"
+#include "data/file_walk.h"
 #include "services/fixed_string.h"
 #include "services/records/cp437.h"
 #include "services/records/error_state.h"
@@ -23,7 +24,6 @@
 namespace kel::cli {
 namespace {
 
-using maintenance::FieldRule;
 using records::IndexedFile;
 
 // Record text (CP437) as the terminal shows it.
@@ -43,13 +43,10 @@ using KeySet = std::unordered_set<std::string, ViewHash, std::equal_to<>>;
 // The key values of every record of a file, by one of its keys.
 bool read_keys(IndexedFile& file, records::KeyId key, KeySet& keys) {
   keys.reserve(size_t(file.records()));
-  file.set(key);
-  for (;;) {
-    file.next();
-    if (records::errorcode() == records::kRecordNotAvailable) return true;
-    if (records::errorcode() != records::kOk) return false;
+  return data::walk(file, key, [&] {
     keys.insert(file.key_value(key));
-  }
+    return true;
+  });
 }
 
 // The unique keys of a layout that a duplicate can break; a key made of the same
@@ -118,10 +115,10 @@ bool Import::prepare() {
     unique_keys_.push_back({key, {}});
     if (!read_keys(file, key, unique_keys_.back().on_file)) return false;
   }
-  const maintenance::RecordRules& rules = table_.rules();
+  const domain::RecordRules& rules = table_.rules();
   referenced_.resize(layout_.fields.size());
   for (size_t f = 0; f < rules.fields.size(); ++f) {
-    if (const maintenance::Reference* ref = rules.fields[f].reference) {
+    if (const domain::Reference* ref = rules.fields[f].reference) {
       referenced_[f].emplace();
       if (!read_keys(ref->file(), ref->key, *referenced_[f])) return false;
     }
@@ -159,7 +156,7 @@ bool Import::check_row(const std::vector<std::string>& fields, long line) {
   IndexedFile& file = table_.file();
   file.clear();
   char* image = static_cast<char*>(table_.buffer);
-  const maintenance::RecordRules& rules = table_.rules();
+  const domain::RecordRules& rules = table_.rules();
   bool sound = true;
   for (size_t c = 0; c < fields.size(); ++c) {
     const size_t f = size_t(column_field_[c]);

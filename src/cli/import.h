@@ -1,5 +1,5 @@
 // kelvanor import FILE.csv --table NAME [--dry-run]: rows of a CSV file added to one
-// data file. Every row is checked by the forms' own rules (field_rules.h) and
+// data file. Every row is checked by the forms' own rules (domain/field_rules.h) and
 // against the files: a key already used in the file or on file, a category,
 // publisher, package or system/user that does not exist. Every refused row is told
 // with its line number, field and reason; if any is refused nothing is written,

@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "maintenance/field_rules.h"
+#include "domain/field_rules.h"
 #include "services/records/indexed_file.h"
 
 namespace kel::cli {
 
 struct Table {
   std::string_view name;  // "software"
-  const maintenance::RecordRules& (*rules)();
+  const domain::RecordRules& (*rules)();
   void* buffer;  // the file's record buffer
   records::KeyId order;  // records are exported in the order of this key
 
@@ -36,12 +36,12 @@ std::string table_names();
 std::string printable(std::string_view text);
 
 // Appends field `f` of the record `image` as its CSV text.
-void append_field_text(const records::FieldSpec& f, const maintenance::FieldRule& rule, const char* image,
+void append_field_text(const records::FieldSpec& f, const domain::FieldRule& rule, const char* image,
                        std::string& out);
 
 // Puts the CSV text of field `f` into `image` under the field's rule; the reason
 // the text is refused otherwise (the record is then left partly filled).
-std::optional<std::string> store_field_text(const records::FieldSpec& f, const maintenance::FieldRule& rule,
+std::optional<std::string> store_field_text(const records::FieldSpec& f, const domain::FieldRule& rule,
                                             std::string_view text, char* image);
 
 }  // namespace kel::cli

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "data/records.h"
-#include "maintenance/field_rules.h"
 #include "maintenance/form_frame.h"
+#include "maintenance/rule_options.h"
 #include "services/screen/field_builders.h"
 
 namespace kel::maintenance {
@@ -20,8 +20,12 @@ using screen::Text;
 using screen::var;
 
 // A field's options from its record's rules, its value shown in the value colour.
-EntryOptions category(std::string_view field) { return entry_options(category_rules(), field, kValueColour); }
-EntryOptions publisher(std::string_view field) { return entry_options(publisher_rules(), field, kValueColour); }
+EntryOptions category(std::string_view field) {
+  return entry_options(domain::category_rules(), field, kValueColour);
+}
+EntryOptions publisher(std::string_view field) {
+  return entry_options(domain::publisher_rules(), field, kValueColour);
+}
 
 // What tells one plain form from another. Fields 2 onward are `entries`, the key
 // being field 3.

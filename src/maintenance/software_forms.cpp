@@ -7,11 +7,13 @@
 
 #include "data/globals.h"
 #include "data/records.h"
-#include "maintenance/field_rules.h"
+#include "domain/field_rules.h"
+#include "domain/licences.h"
 #include "maintenance/form_frame.h"
 #include "maintenance/installation_tables.h"
 #include "maintenance/lookup_tables.h"
 #include "maintenance/master_forms.h"
+#include "maintenance/rule_options.h"
 #include "services/screen/field_builders.h"
 #include "services/screen/keyboard.h"
 
@@ -68,12 +70,12 @@ const std::vector<CodeField> kCodes{
 };
 
 Then licence(Form& f) {
-  f.screen().select(licence_counts_users(REG.LICENSE.data[0]) ? kUsersField : kVersionField);
+  f.screen().select(domain::counts_users(REG.LICENSE.data[0]) ? kUsersField : kVersionField);
   return Then::Done;
 }
 
 Then users(Form& f) {
-  if (REG.USERS < 0 || REG.USERS > kMaxUsers) {
+  if (REG.USERS < 0 || REG.USERS > domain::kMaxUsers) {
     screen::beep();
     f.screen().select(kUsersField);
   }
@@ -82,8 +84,7 @@ Then users(Form& f) {
 
 std::vector<screen::MenuEntry> licence_entries() {
   std::vector<screen::MenuEntry> entries;
-  for (auto [col, text] : {std::pair{31, "CPU"}, {36, "User"}, {42, "Net"}, {47, "Site"}, {53, "coRp"}, {59, "Other"}})
-    entries.push_back({11, col, text});
+  for (const domain::Licence& l : domain::licences()) entries.push_back({11, l.menu_col, std::string(l.menu)});
   return entries;
 }
 
@@ -98,8 +99,12 @@ FormSpec software_form(void (*installation_table)()) {
   window.items.push_back(Text{11, 29, "["});
   window.items.push_back(Text{11, 65, "]"});
 
-  const auto value = [](std::string_view field) { return entry_options(software_rules(), field, kValueColour); };
-  const auto code = [](std::string_view field) { return entry_options(software_rules(), field, kFormColour); };
+  const auto value = [](std::string_view field) {
+    return entry_options(domain::software_rules(), field, kValueColour);
+  };
+  const auto code = [](std::string_view field) {
+    return entry_options(domain::software_rules(), field, kFormColour);
+  };
   FormSpec spec = form_frame(
       {.file = data::reg_file,
        .window = window,

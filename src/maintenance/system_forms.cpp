@@ -4,10 +4,10 @@
 
 #include "data/globals.h"
 #include "data/records.h"
-#include "maintenance/field_rules.h"
 #include "maintenance/form_frame.h"
 #include "maintenance/installation_tables.h"
 #include "maintenance/master_forms.h"
+#include "maintenance/rule_options.h"
 #include "services/screen/field_builders.h"
 
 namespace kel::maintenance {
@@ -30,7 +30,9 @@ FormSpec system_form(void (*installation_table)()) {
   add_title(window, 1, 4, "System/User Information");
   window.items.push_back(screen::Text{4, 4, "System/User"});
   window.items.push_back(screen::Text{5, 4, "Nickname"});
-  const auto options = [](std::string_view field) { return entry_options(system_rules(), field, kValueColour); };
+  const auto options = [](std::string_view field) {
+    return entry_options(domain::system_rules(), field, kValueColour);
+  };
   FormSpec spec = form_frame({.file = data::use_file,
                               .window = window,
                               .first = {3, 75},

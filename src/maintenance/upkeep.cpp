@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "data/file_walk.h"
 #include "data/globals.h"
 #include "data/records.h"
 #include "dialogs/status_line.h"
@@ -22,19 +23,19 @@ int each_installation(const Upkeep& u, std::string_view old_id, bool erase) {
   sbs.clear();
   u.side = old_id;
   sbs.set_value(u.installations_by);
-  while (!sbs.eof()) {
-    sbs.next();
-    if (errorcode() != kOk) return errorcode();
-    if (u.side.view() != old_id) break;
+  int code = kOk;
+  const bool read = data::walk_on(sbs, [&] {
+    if (u.side.view() != old_id) return false;
     if (erase) {
       sbs.erase();
     } else {
       u.side = u.id.view();
       sbs.put();
     }
-    if (errorcode() != kOk && errorcode() != records::kDuplicateKey) return errorcode();
-  }
-  return kOk;
+    if (errorcode() != kOk && errorcode() != records::kDuplicateKey) code = errorcode();
+    return code == kOk;
+  });
+  return read ? code : errorcode();
 }
 
 // The record's own write and its installations' upkeep, all or nothing. The

@@ -1,6 +1,7 @@
 #include "reports/listings.h"
 
 #include "data/records.h"
+#include "domain/licences.h"
 #include "reports/lookups.h"
 #include "reports/reports.h"
 
@@ -64,7 +65,7 @@ void swregl_lookups() {
   g_publisher_name = PUB.FULLNAME.view();
   look_up_category(REG.CATEGORY.view());
   g_category_description = CAT.DESCRIPTION.view();
-  g_license_text = license_text(REG.LICENSE.data[0]);
+  g_license_text = domain::licence_text(REG.LICENSE.data[0]);
 }
 
 ReportDef make_swregl() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/file_walk.h"
 #include "data/records.h"
 #include "reports/answer_memo.h"
 #include "services/records/error_state.h"
@@ -47,11 +48,10 @@ void read_ahead(Memo& m, char* buffer) {
   m.read_ahead = true;
   if (m.file == g_walked || m.answers.capacity() < size_t(m.records)) return;
   const std::string looked_up(buffer, m.file->layout().record_length);
-  m.file->set_file();
-  while (records::errorcode() == 0 && !m.file->eof()) {
-    m.file->next();
-    if (records::errorcode() == 0) m.answers.remember(m.file->key_value(m.key), true, buffer);
-  }
+  data::walk(*m.file, records::kRecordOrder, [&] {
+    m.answers.remember(m.file->key_value(m.key), true, buffer);
+    return true;
+  });
   std::memcpy(buffer, looked_up.data(), looked_up.size());
 }
 
@@ -103,15 +103,6 @@ void look_up_package(std::string_view nickname) {
 void look_up_system(std::string_view system_id) {
   data::USE.SYSTEMID = system_id;
   look_up(data::use_file(), data::USE_KEY::BY_SYSTEMID, &data::USE);
-}
-
-std::string_view license_text(char code) {
-  // The corporate licence is stored as a lower-case "c"; "C" is CPU.
-  static constexpr std::pair<char, std::string_view> kTexts[] = {
-      {'C', "CPU"}, {'U', "User"}, {'N', "Net"}, {'S', "Site"}, {'c', "Corp"}, {'O', "Other"}};
-  for (auto [c, text] : kTexts)
-    if (c == code) return text;
-  return "";
 }
 
 }  // namespace kel::reports

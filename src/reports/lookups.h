@@ -28,7 +28,4 @@ void look_up_publisher(std::string_view nickname);   // PUB by PUB:BY_NICKNAME
 void look_up_package(std::string_view nickname);     // REG by REG:BY_NICKNAME
 void look_up_system(std::string_view system_id);     // USE by USE:BY_SYSTEMID
 
-// The licence text of a REG:LICENSE code; blank for a code outside the table.
-std::string_view license_text(char code);
-
 }  // namespace kel::reports

@@ -3,6 +3,7 @@
 // user chooses (SWSUPLU).
 #include "data/globals.h"
 #include "data/records.h"
+#include "domain/licences.h"
 #include "reports/limits_window.h"
 #include "reports/lookups.h"
 #include "reports/reports.h"
@@ -21,7 +22,7 @@ namespace {
 
 Str<5> g_license_text;
 
-void derive_license_text() { g_license_text = license_text(REG.LICENSE.data[0]); }
+void derive_license_text() { g_license_text = domain::licence_text(REG.LICENSE.data[0]); }
 
 // The publisher's four numbers, each cut to its first 12 characters.
 std::string telephone_line() {

@@ -1,7 +1,6 @@
 // kelvanor check: what it finds in a damaged inventory, and its silence on a sound one.
 #include <gtest/gtest.h>
 
-#include "cli/check.h"
 #include "cli/cli_fixture.h"
 
 namespace kel::cli::testing {
@@ -57,22 +56,6 @@ TEST_F(CheckTest, TheLicenceTableAsCsv) {
             "DBASE,dBASE IV,c,2,1,no\r\n"
             "QPRO,Quattro Pro,C,0,2,yes\r\n"
             "WORD,Word for DOS,S,0,2,no\r\n");
-}
-
-TEST(OverLicence, ByLicenceType) {
-  struct Case {
-    char code;
-    int users;
-    long installations;
-    bool over;
-  };
-  const Case kCases[] = {
-      {'C', 0, 1, false}, {'C', 5, 2, true},  {'U', 0, 2, true},   {'N', 3, 3, false}, {'N', 3, 4, true},
-      {'c', 0, 1, true},  {'S', 0, 500, false}, {'O', 0, 9, false}, {'X', 0, 9, false},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(over_licence(c.code, c.users, c.installations), c.over) << c.code << " " << c.installations;
-  }
 }
 
 }  // namespace

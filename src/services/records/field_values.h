@@ -8,12 +8,9 @@
 #include <string_view>
 
 #include "services/records/indexed_file.h"
+#include "services/values.h"  // read_int, write_int
 
 namespace kel::records {
-
-// SHORT and LONG fields: little-endian, `length` 2 or 4 bytes.
-int64_t read_int(const char* p, size_t length);
-void write_int(char* p, size_t length, int64_t value);
 
 // Appends the stored text of string field `f` of `image` to `out`.
 void stored_text(const FieldSpec& f, const char* image, std::string& out);

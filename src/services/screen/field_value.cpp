@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "services/calendar.h"
+#include "services/values.h"
 
 namespace kel::screen {
 namespace {
@@ -25,45 +26,9 @@ NumberVar var(Long& n) {
 
 std::string format_number(int64_t value, const Picture& picture) {
   if (value == 0 && picture.blank_zero) return std::string(size_t(std::max(picture.width, 0)), ' ');
-  const bool negative = value < 0;
-  const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-  const std::string digits = std::to_string(magnitude);
-  std::string text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (picture.comma && i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
-    text.push_back(digits[i]);
-  }
-  if (picture.decimals > 0) text += "." + std::string(size_t(picture.decimals), '0');
-  if (negative) text.insert(text.begin(), '-');
+  std::string text = number_text(value, picture.decimals, picture.comma);
   if (int(text.size()) < picture.width) text.insert(0, size_t(picture.width) - text.size(), ' ');
   return text;
-}
-
-std::optional<int64_t> parse_number(std::string_view text) {
-  const std::string_view t = trim(text);
-  if (t.empty()) return 0;
-  size_t i = 0;
-  const bool negative = t[0] == '-';
-  if (t[0] == '-' || t[0] == '+') ++i;
-  constexpr int kMaxDigits = 18;  // stays inside int64_t
-  int64_t whole = 0;
-  int digits = 0;
-  for (; i < t.size() && t[i] != '.'; ++i) {
-    if (t[i] == ',' && digits > 0) continue;
-    if (t[i] < '0' || t[i] > '9' || ++digits > kMaxDigits) return std::nullopt;
-    whole = whole * 10 + (t[i] - '0');
-  }
-  bool round_up = false;
-  if (i < t.size()) {  // the fraction: only its first digit matters for rounding
-    for (size_t j = i + 1; j < t.size(); ++j) {
-      if (t[j] < '0' || t[j] > '9') return std::nullopt;
-      if (j == i + 1) round_up = t[j] >= '5';
-      ++digits;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  if (round_up) ++whole;
-  return negative ? -whole : whole;
 }
 
 int shown_width(const FieldDef& def) {

@@ -42,8 +42,4 @@ void store_text(FieldDef& def, std::string_view text);
 // Blanks (or zeroes) the variable.
 void clear_variable(FieldDef& def);
 
-// A number typed into a Number field: an optional sign, digits with thousands
-// commas, an optional fraction (rounded half away from zero). Blank gives 0.
-std::optional<int64_t> parse_number(std::string_view text);
-
 }  // namespace kel::screen

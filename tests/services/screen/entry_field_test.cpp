@@ -28,15 +28,6 @@ TEST(NumberPictureTest, FormatsWholeNumbers) {
   for (const Case& c : kCases) EXPECT_EQ(format_number(c.value, c.picture), c.shown) << c.value;
 }
 
-TEST(NumberPictureTest, ReadsWhatWasTyped) {
-  const std::pair<const char*, std::optional<int64_t>> kCases[] = {
-      {"12", 12},  {" 1,234.00 ", 1234}, {"12.5", 13},         {"12.49", 12},        {"-2.5", -3},
-      {"", 0},     {"   ", 0},           {"abc", std::nullopt}, {"1a", std::nullopt}, {".", std::nullopt},
-      {"-", std::nullopt}, {"1.2.3", std::nullopt}, {",5", std::nullopt}, {"7.", 7},
-  };
-  for (const auto& [text, value] : kCases) EXPECT_EQ(parse_number(text), value) << '"' << text << '"';
-}
-
 class EntryFieldTest : public ScreenTest {
  protected:
   // Runs one ACCEPT; false when the field was not left (the script ran out).

@@ -1,18 +1,30 @@
-#include "maintenance/field_rules.h"
+#include "domain/field_rules.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "data/records.h"
-#include "reports/lookups.h"
+#include "domain/licences.h"
 
-namespace kel::maintenance {
+namespace kel::domain {
 namespace {
 
 constexpr FieldRule text(std::string_view field) { return {.field = field}; }
 constexpr FieldRule required(std::string_view field) { return {.field = field, .required = true}; }
 constexpr FieldRule code(std::string_view field) { return {.field = field, .required = true, .upper = true}; }
 constexpr FieldRule upper(std::string_view field) { return {.field = field, .upper = true}; }
+
+// "C CPU, U User, ...": the codes a licence field takes.
+std::string licence_codes() {
+  std::string codes;
+  for (const Licence& l : licences()) {
+    if (!codes.empty()) codes += ", ";
+    codes += l.code;
+    codes += ' ';
+    codes += l.text;
+  }
+  return codes;
+}
 
 // The software form's category and publisher lookups, and the installation forms'.
 const Reference kCategory{data::cat_file, data::CAT_KEY::BY_CATEGORY, "category"};
@@ -73,19 +85,14 @@ const FieldRule& rule_of(const RecordRules& rules, std::string_view field) {
   return *it;
 }
 
-screen::EntryOptions entry_options(const RecordRules& rules, std::string_view field, int attr) {
-  const FieldRule& r = rule_of(rules, field);
-  return {.required = r.required, .upper = r.upper, .attr = attr};
-}
-
 std::optional<std::string> text_fault(const FieldRule& rule, size_t width, std::string_view text) {
   if (text.size() > width) return "longer than " + std::to_string(width) + " characters";
   if (rule.required && rtrim(text).empty()) return std::string("must be filled in");
   if (rule.upper && std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
     return std::string("must be in capitals");
   }
-  if (rule.kind == ValueKind::Licence && (text.size() != 1 || !is_licence_code(text[0]))) {
-    return std::string("not a licence code (C CPU, U User, N Net, S Site, c Corp, O Other)");
+  if (rule.kind == ValueKind::Licence && (text.size() != 1 || !find_licence(text[0]))) {
+    return "not a licence code (" + licence_codes() + ")";
   }
   return std::nullopt;
 }
@@ -97,8 +104,4 @@ std::optional<std::string> number_fault(const FieldRule& rule, int64_t value) {
   return std::nullopt;
 }
 
-bool is_licence_code(char code) { return !reports::license_text(code).empty(); }
-
-bool licence_counts_users(char code) { return code == 'N' || code == 'c'; }
-
-}  // namespace kel::maintenance
+}  // namespace kel::domain

@@ -11,16 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "services/screen/field_builders.h"
 #include "services/records/indexed_file.h"
 
-namespace kel::maintenance {
+namespace kel::domain {
 
 enum class ValueKind {
   Text,     // as typed, at most the field's width
   Number,   // a whole number within the rule's range
   Date,     // a day number, 0 for none
-  Licence,  // one of the licence type codes of the software form
+  Licence,  // one of the licence codes of licences.h
 };
 
 // A code that must name a record of another file, found by that file's key (the
@@ -56,8 +55,6 @@ const RecordRules& installation_rules();
 
 // The rule of one field of a record.
 const FieldRule& rule_of(const RecordRules& rules, std::string_view field);
-// The entry options of a form's field, from its rule, its value shown in `attr`.
-screen::EntryOptions entry_options(const RecordRules& rules, std::string_view field, int attr);
 
 // Why a value breaks its field's rule, in words; nullopt when it keeps it. Text is
 // the field's CP437 bytes without trailing blanks; numbers, dates and licences are
@@ -65,12 +62,7 @@ screen::EntryOptions entry_options(const RecordRules& rules, std::string_view fi
 std::optional<std::string> text_fault(const FieldRule& rule, size_t width, std::string_view text);
 std::optional<std::string> number_fault(const FieldRule& rule, int64_t value);
 
-// The software form's licence codes: "C" CPU, "U" User, "N" Net, "S" Site, "c" Corp
-// (lower case), "O" Other.
-bool is_licence_code(char code);
-// Whether the software form asks the number of users for a licence (Net and Corp).
-bool licence_counts_users(char code);
 // The number of users the software form takes.
 constexpr int64_t kMaxUsers = 999;
 
-}  // namespace kel::maintenance
+}  // namespace kel::domain
