@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/exit_status.h"
+#include "data/file_walk.h"
 #include "data/records.h"
 #include "services/records/database_setting.h"
 #include "services/records/error_state.h"
@@ -51,10 +52,8 @@ int copy(IndexedFile& from, Destination& to) {
   bool read_failed = false;
   from.set_file();
   to.file.add_all([&](char* image) {
-    if (from.eof()) return false;
-    from.next();
-    if (records::errorcode() != records::kOk) {
-      read_failed = true;
+    if (!data::read_next(from)) {
+      read_failed = records::errorcode() != records::kOk;
       return false;
     }
     std::memcpy(image, from.buffer(), from.layout().record_length);

@@ -4,17 +4,19 @@
 
 namespace kel::data {
 
+bool read_next(records::IndexedFile& file) {
+  // Only NEXT itself tells the end (33) from a read that failed; eof() answers
+  // "at the end" for both.
+  file.next();
+  const int code = records::errorcode();
+  if (code == records::kRecordNotAvailable) records::clear_error();
+  return code == records::kOk;
+}
+
 bool walk_on(records::IndexedFile& file, const std::function<bool()>& each) {
-  for (;;) {
-    // A NEXT that finds nothing (33) is the end of the order, not a failure.
-    file.next();
-    if (records::errorcode() == records::kRecordNotAvailable) {
-      records::clear_error();
-      return true;
-    }
-    if (records::errorcode() != records::kOk) return false;
+  while (read_next(file))
     if (!each()) return true;
-  }
+  return records::errorcode() == records::kOk;
 }
 
 bool walk(records::IndexedFile& file, records::KeyId key, const std::function<bool()>& each) {

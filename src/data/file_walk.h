@@ -10,6 +10,11 @@
 
 namespace kel::data {
 
+// NEXT, telling the end of the order from a failure: true when a record was read;
+// false at the end (the error state then clear) or when the read failed (the error
+// state says why).
+bool read_next(records::IndexedFile& file);
+
 // Reads the records after the file's sequential position (set by set, set_value or
 // set_file just before) until `each` returns false or no record is left.
 // True when the walk ran to the end (the error state then clear) or `each` stopped
