@@ -55,35 +55,35 @@ FormSpec plain_form(const PlainForm& form) {
 
 const FormSpec& category_form() {
   static const FormSpec spec = plain_form({
-      data::cat_file,
-      data::CAT_KEY::BY_CATEGORY,
-      "Software Category Codes",
-      {Text{4, 4, "Category"}, Text{5, 4, "Code"}},
-      {entry_field(4, 15, var(CAT.DESCRIPTION), category("DESCRIPTION")),
-       entry_field(5, 15, var(CAT.CATEGORY), category("CATEGORY"))},
+      .file = data::cat_file,
+      .key = data::CAT_KEY::BY_CATEGORY,
+      .title = "Software Category Codes",
+      .labels = {Text{4, 4, "Category"}, Text{5, 4, "Code"}},
+      .entries = {entry_field(4, 15, var(CAT.DESCRIPTION), category("DESCRIPTION")),
+                  entry_field(5, 15, var(CAT.CATEGORY), category("CATEGORY"))},
   });
   return spec;
 }
 
 const FormSpec& publisher_form() {
   static const FormSpec spec = plain_form({
-      data::pub_file,
-      data::PUB_KEY::BY_NICKNAME,
-      "Publisher Information",
-      {Text{4, 4, "Publisher"}, Text{5, 4, "Nickname"}, Text{7, 4, "Address"}, Text{9, 4, "City"},
-       Text{10, 4, "State"}, Text{11, 4, "Zip Code"}, Text{13, 4, "Telephone Numbers:"},
-       Text{15, 10, "Sales"}, Text{16, 10, "Support"}, Text{17, 10, "Fax"}, Text{18, 10, "BBS"}},
-      {entry_field(4, 15, var(PUB.FULLNAME), publisher("FULLNAME")),
-       entry_field(5, 15, var(PUB.NICKNAME), publisher("NICKNAME")),
-       entry_field(7, 15, var(PUB.ADDRESS1), publisher("ADDRESS1")),
-       entry_field(8, 15, var(PUB.ADDRESS2), publisher("ADDRESS2")),
-       entry_field(9, 15, var(PUB.CITY), publisher("CITY")),
-       entry_field(10, 15, var(PUB.STATE), publisher("STATE")),
-       entry_field(11, 15, var(PUB.ZIP), publisher("ZIP")),
-       entry_field(15, 19, var(PUB.SALES), publisher("SALES")),
-       entry_field(16, 19, var(PUB.SUPPORT), publisher("SUPPORT")),
-       entry_field(17, 19, var(PUB.FAXSUPPORT), publisher("FAXSUPPORT")),
-       entry_field(18, 19, var(PUB.BBSYSTEM), publisher("BBSYSTEM"))},
+      .file = data::pub_file,
+      .key = data::PUB_KEY::BY_NICKNAME,
+      .title = "Publisher Information",
+      .labels = {Text{4, 4, "Publisher"}, Text{5, 4, "Nickname"}, Text{7, 4, "Address"}, Text{9, 4, "City"},
+                 Text{10, 4, "State"}, Text{11, 4, "Zip Code"}, Text{13, 4, "Telephone Numbers:"},
+                 Text{15, 10, "Sales"}, Text{16, 10, "Support"}, Text{17, 10, "Fax"}, Text{18, 10, "BBS"}},
+      .entries = {entry_field(4, 15, var(PUB.FULLNAME), publisher("FULLNAME")),
+                  entry_field(5, 15, var(PUB.NICKNAME), publisher("NICKNAME")),
+                  entry_field(7, 15, var(PUB.ADDRESS1), publisher("ADDRESS1")),
+                  entry_field(8, 15, var(PUB.ADDRESS2), publisher("ADDRESS2")),
+                  entry_field(9, 15, var(PUB.CITY), publisher("CITY")),
+                  entry_field(10, 15, var(PUB.STATE), publisher("STATE")),
+                  entry_field(11, 15, var(PUB.ZIP), publisher("ZIP")),
+                  entry_field(15, 19, var(PUB.SALES), publisher("SALES")),
+                  entry_field(16, 19, var(PUB.SUPPORT), publisher("SUPPORT")),
+                  entry_field(17, 19, var(PUB.FAXSUPPORT), publisher("FAXSUPPORT")),
+                  entry_field(18, 19, var(PUB.BBSYSTEM), publisher("BBSYSTEM"))},
   });
   return spec;
 }

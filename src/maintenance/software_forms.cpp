@@ -131,8 +131,8 @@ FormSpec software_form(void (*installation_table)()) {
        .end = {19, 59},
        .key_field = kNicknameField,
        .duplicate_keys = {data::REG_KEY::BY_NICKNAME}});
-  add_installation_upkeep(spec,
-                          {.upkeep = kSoftwareUpkeep, .installation_table = installation_table, .hint_field = kHintField});
+  add_installation_upkeep(spec, {.upkeep = kSoftwareUpkeep, .installation_table = installation_table,
+                                 .hint_field = kHintField});
   spec.code_fields = kCodes;
   spec.field_actions[kLicenceField] = licence;
   spec.field_actions[kUsersField] = users;

@@ -45,8 +45,8 @@ FormSpec system_form(void (*installation_table)()) {
                               .end = {20, 59},
                               .key_field = kIdField,
                               .duplicate_keys = {data::USE_KEY::BY_SYSTEMID}});
-  add_installation_upkeep(spec,
-                          {.upkeep = kSystemUpkeep, .installation_table = installation_table, .hint_field = kHintField});
+  add_installation_upkeep(spec, {.upkeep = kSystemUpkeep, .installation_table = installation_table,
+                                 .hint_field = kHintField});
   return spec;
 }
 
