@@ -8,9 +8,9 @@
 // The cycle, for every form:
 //   - MESSAGE_TEXT is right-justified; unless the form is stepping forward on its own
 //     (the field that last completed is after field 1, completed with no key, and the
-//     next field lies after it) the screen values are taken into their variables,
-//     each looked-up code is read and its text shown where it covers the code, and
-//     the message slot (and the hint slot) is painted.
+//     next field lies after it) each looked-up code is read, after the screen values
+//     are taken into their variables, and its text shown where it covers the code;
+//     and the message slot (and the hint slot) is painted.
 //   - One pass of the form cycle (form_cycle.h), with the instance's extra keys:
 //     Ctrl-Esc returns, Ctrl-Enter starts the completion, an extra key goes to
 //     on_alert.
@@ -65,7 +65,7 @@ struct FormSpec {
   int write_field;            // write now
   int inquiry_field;          // end of an inquiry
 
-  std::vector<CodeField> code_fields;
+  std::vector<CodeField> code_fields;  // the looked-up codes, in ACCEPT order
   std::vector<int> extra_alerts;  // keys besides Ctrl-Enter and Ctrl-Esc (F2)
 
   // The locals of one run, for Form::state (none when absent).

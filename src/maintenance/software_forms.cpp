@@ -49,7 +49,7 @@ const Upkeep kSoftwareUpkeep{.file = data::reg_file,
 const std::vector<CodeField> kCodes{
     {.gate = kCategoryGate,
      .field = kCategoryField,
-     .back_to = kNicknameField,  // over the hint's field
+     .back_to = kNicknameField,  // passing over the hint's field
      .lookup = {.file = data::cat_file,
                 .key = data::CAT_KEY::BY_CATEGORY,
                 .code = var(REG.CATEGORY),
