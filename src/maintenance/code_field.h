@@ -41,7 +41,8 @@ enum class ShownAlone {
 // text stands in a slot that starts where the code does and is wider, so it covers
 // the code. The gate, a pass-through field just before the code, tells the user's
 // direction: passing it forwards blanks the slot so that the code shows alone;
-// backing up through it puts the text back and goes on to `back_to`. Before each
+// backing up through it puts the text back and goes on to `back_to` (Up, when only
+// field 1 lies above, has nowhere to go and stays on the code). Before each
 // pass of the form the code is read (the buffer cleared when it is not on file) and
 // its text shown, unless the code is showing alone.
 struct CodeField {
