@@ -19,7 +19,7 @@
 
 #include "data/globals.h"
 #include "data/records.h"
-#include "reports/limits_window.h"
+#include "reports/limits.h"
 #include "reports/listings.h"
 #include "reports/special_reports.h"
 #include "services/records/error_state.h"
@@ -118,7 +118,9 @@ std::function<int(const fs::path&)> report(const reports::ReportDef& (*def)(), s
 }
 
 int swsuplu(const fs::path& work) {
-  reports::set_limits("", "");
+  const reports::Limits unbounded;  // as the limits window leaves two blank limits
+  data::LIMIT_FROM = unbounded.from;
+  data::LIMIT_TO = unbounded.to;
   return report(reports::swsuplu_report, {data::pub_file, data::reg_file, data::use_file, data::sbs_file})(work);
 }
 

@@ -132,7 +132,7 @@ int run_command_line(int argc, char** argv) {
   report_cmd->callback([&] {
     command = [&] {
       if (int status = refuse_output(report.output)) return status;
-      if (!clock_from_environment()) {
+      if (!clock_from_environment(report)) {
         std::fputs("kelvanor: SOURCE_DATE_EPOCH is not a number of seconds since 1970 within 1801 to 2099\n",
                    stderr);
         return int(kUsage);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "services/calendar.h"
+
 namespace kel::cli {
 
 struct ReportRequest {
@@ -14,18 +16,21 @@ struct ReportRequest {
   // The limits of SWSUPLU; one not given does not bound the range, as one left
   // blank in the limits window.
   std::optional<std::string> from, to;
+  // The date and time of the page headers; the clock's when none is given.
+  std::optional<Clock> clock;
 };
 
 // The reports that can be run, by procedure name.
 std::vector<std::string> report_names();
 
-// Runs the report over the open data files. The header's date and time are those
-// of the clock, or of SOURCE_DATE_EPOCH when it is set. Returns the exit status and
-// tells what went wrong on standard error.
+// Runs the report over the open data files, writing it straight to standard output
+// or to the output file (which is put in place only when the report is whole).
+// Returns the exit status and tells what went wrong on standard error.
 int run_report_request(const ReportRequest& request);
 
-// The clock of SOURCE_DATE_EPOCH (seconds since 1970, read as UTC), when it is set:
-// true when it is unset or was read; false for a value that is no such time.
-bool clock_from_environment();
+// The time of SOURCE_DATE_EPOCH (seconds since 1970, read as UTC) into the
+// request's clock, when it is set: true when it is unset or was read; false for a
+// value that is no such time.
+bool clock_from_environment(ReportRequest& request);
 
 }  // namespace kel::cli

@@ -2,7 +2,7 @@
 // code, a group per code with the code's name looked up, and one line per record.
 // They share one layout; the table below gives what differs.
 #include "data/records.h"
-#include "reports/lookups.h"
+#include "reports/related_records.h"
 #include "reports/reports.h"
 #include "reports/special_reports.h"
 

@@ -5,7 +5,7 @@
 #include "data/globals.h"
 #include "reports/own_files.h"
 #include "reports/popup.h"
-#include "reports/report_output.h"
+#include "reports/destination_sink.h"
 #include "services/fixed_string.h"
 #include "services/screen/fields.h"
 #include "services/screen/form_cycle.h"
@@ -128,14 +128,14 @@ void GETDEVICE_(uint8_t& screen_flag) {
   set_device_items(s, false);
 
   for (;;) {
-    s.window().show(6, 16, center(MESSAGE_TEXT.view(), 30), kMessageColour);  // 1
-    const screen::Cycle cycle = screen::accept_cycle(s, {key::Tab});  // 2, 6
-    MESSAGE_TEXT.clear();  // 3
+    s.window().show(6, 16, center(MESSAGE_TEXT.view(), 30), kMessageColour);
+    const screen::Cycle cycle = screen::accept_cycle(s, {key::Tab});
+    MESSAGE_TEXT.clear();  // a message is shown once
     int key = screen::keycode();
-    if (cycle == screen::Cycle::CtrlEsc) return;  // 4
+    if (cycle == screen::Cycle::CtrlEsc) return;
     if (cycle == screen::Cycle::Completing) continue;
-    if (key == key::Tab) s.update(s.field());  // 5
-    switch (s.field()) {  // 7
+    if (key == key::Tab) s.update(s.field());  // Tab takes the text shown into the variable
+    switch (s.field()) {
       case kInvisible:
         if (key == key::Esc) return;
         break;

@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "data/records.h"
+#include "reports/limits.h"
 #include "reports/popup.h"
 #include "services/fixed_string.h"
 #include "services/records/error_state.h"
@@ -26,8 +27,6 @@ constexpr int kRows = 11, kCols = 38;         // inside the shadow
 
 enum Field { kLeave = 1, kFrom, kTo, kContinue, kConfirm };
 
-constexpr std::string_view kNoLowLimit = "AAAAAAAA", kNoHighLimit = "ZZZZZZZZ";
-
 screen::ScreenDef limits_screen() {
   screen::ScreenDef def{8, 33, kRows + 1, kCols + 1, kTextColour, true, popup_frame(kRows, kCols, kBoxColour), {}};
   def.items.insert(def.items.end(), {screen::Text{2, 10, "Limit this report by"},
@@ -50,8 +49,8 @@ std::string_view description_of(const Str<8>& limit) {
 }
 
 // A blank limit is given its end of the alphabet, for the user to see.
-void fill_blank(screen::Screen& s, Str<8>& limit, std::string_view end) {
-  if (limit.blank()) limit = end;
+void fill_blank(screen::Screen& s, Str<8>& limit, const Str<8>& end) {
+  if (limit.blank()) limit = end.view();
   s.display();
   s.update();
 }
@@ -59,7 +58,7 @@ void fill_blank(screen::Screen& s, Str<8>& limit, std::string_view end) {
 }  // namespace
 
 void SWRPTL() {
-  screen::Screen s(limits_screen());  // 1
+  screen::Screen s(limits_screen());
   screen::Window& w = s.window();
   uncover_corners(w, kRows, kCols);
   screen::hide_cursor();
@@ -68,49 +67,38 @@ void SWRPTL() {
   s.display();
 
   for (;;) {
-    s.update();  // 2.1
+    s.update();
     w.show(7, 5, description_of(LIMIT_FROM));
     w.show(9, 5, description_of(LIMIT_TO));
     w.show(3, 5, data::LIMIT_CAPTION.view());
 
-    const screen::Cycle cycle = screen::accept_cycle(s);  // 2.2
-    if (cycle == screen::Cycle::CtrlEsc) return;          // 2.3
-    if (cycle == screen::Cycle::Completing) continue;     // 2.4
+    const screen::Cycle cycle = screen::accept_cycle(s);
+    if (cycle == screen::Cycle::CtrlEsc) return;
+    if (cycle == screen::Cycle::Completing) continue;
     const int key = screen::keycode();
     switch (s.field()) {
-      case kLeave:  // 2.5
+      case kLeave:
         if (key == key::Esc) return;
         break;
-      case kFrom:  // 2.6
-        fill_blank(s, LIMIT_FROM, kNoLowLimit);
+      case kFrom:
+        fill_blank(s, LIMIT_FROM, Limits{}.from);
         break;
-      case kTo:  // 2.7
-        fill_blank(s, LIMIT_TO, kNoHighLimit);
+      case kTo:
+        fill_blank(s, LIMIT_TO, Limits{}.to);
         break;
-      case kContinue:  // 2.8
+      case kContinue:
         if (key != key::Enter && key != key::CtrlEnter && key != 0) {
           screen::beep();
           s.select(kContinue);
         }
         break;
-      case kConfirm:  // 2.9
+      case kConfirm:
         data::ACTION_CODE = 0;
         return;
       default:
         break;
     }
   }
-}
-
-void set_limits(std::string_view from, std::string_view to) {
-  LIMIT_FROM = rtrim(from).empty() ? kNoLowLimit : from;
-  LIMIT_TO = rtrim(to).empty() ? kNoHighLimit : to;
-}
-
-bool within_limits(std::string_view system_id) {
-  if (LIMIT_FROM.view() != kNoLowLimit && compare_upper(system_id, LIMIT_FROM.view()) < 0) return false;
-  if (LIMIT_TO.view() != kNoHighLimit && compare_upper(system_id, LIMIT_TO.view()) > 0) return false;
-  return true;
 }
 
 }  // namespace kel::reports

@@ -1,8 +1,7 @@
 #include "reports/listings.h"
 
 #include "data/records.h"
-#include "domain/licences.h"
-#include "reports/lookups.h"
+#include "reports/related_records.h"
 #include "reports/reports.h"
 
 namespace kel::reports {
@@ -55,17 +54,10 @@ ReportDef make_swpubl() {
   };
 }
 
-// The looked-up and derived texts of the software listing.
-Str<30> g_publisher_name;
-Str<30> g_category_description;
-Str<5> g_license_text;
-
+// The package's publisher and category, read into their buffers for the detail.
 void swregl_lookups() {
   look_up_publisher(REG.AUTHOR.view());
-  g_publisher_name = PUB.FULLNAME.view();
   look_up_category(REG.CATEGORY.view());
-  g_category_description = CAT.DESCRIPTION.view();
-  g_license_text = domain::licence_text(REG.LICENSE.data[0]);
 }
 
 ReportDef make_swregl() {
@@ -88,8 +80,8 @@ ReportDef make_swregl() {
           {at({{4, "Publisher:"}}), at({{4, "Category:"}}),
            at({{4, "Registration #:"}, {42, "License:"}, {58, "Users:"}}),
            at({{4, "Purchase Date:"}, {29, "Vendor:"}, {47, "Replacement: $"}})},
-          {copied(1, 15, g_publisher_name), copied(2, 14, g_category_description),
-           copied(3, 20, REG.REGISTERNO), copied(3, 51, g_license_text),
+          {copied(1, 15, PUB.FULLNAME), copied(2, 14, CAT.DESCRIPTION), copied(3, 20, REG.REGISTERNO),
+           package_licence(3, 51),
            formatted(3, 65, REG.USERS, Picture::number(3)), formatted_date(4, 19, REG.PURCHASEDATE),
            copied(4, 37, REG.VENDORID), formatted(4, 61, REG.PURCHASECOST, Picture::number(8, 2, true))}),
       .groups = {package},

@@ -15,7 +15,7 @@ void put_text(char* out, size_t width, std::string_view text) {
 }
 
 Slot copied(int line, int col, int width, const char* data, size_t size) {
-  return {line, col, width, [data, size](char* out, size_t w) { put_text(out, w, {data, size}); }};
+  return {line, col, width, [data, size](char* out, size_t w, const RunState&) { put_text(out, w, {data, size}); }};
 }
 
 std::string picture_text(int64_t value, const screen::Picture& picture) {
@@ -26,20 +26,21 @@ std::string picture_text(int64_t value, const screen::Picture& picture) {
 
 Slot formatted(int line, int col, const Short& value, screen::Picture picture) {
   return {line, col, picture.width,
-          [&value, picture](char* out, size_t w) { put_text(out, w, picture_text(value.get(), picture)); }};
+          [&value, picture](char* out, size_t w, const RunState&) { put_text(out, w, picture_text(value.get(), picture)); }};
 }
 
 Slot formatted(int line, int col, const Long& value, screen::Picture picture) {
   return {line, col, picture.width,
-          [&value, picture](char* out, size_t w) { put_text(out, w, picture_text(value.get(), picture)); }};
+          [&value, picture](char* out, size_t w, const RunState&) { put_text(out, w, picture_text(value.get(), picture)); }};
 }
 
 Slot formatted_date(int line, int col, const Long& day) {
-  return {line, col, 8, [&day](char* out, size_t w) { put_text(out, w, format_mmddyy(day.get())); }};
+  return {line, col, 8, [&day](char* out, size_t w, const RunState&) { put_text(out, w, format_mmddyy(day.get())); }};
 }
 
-Slot own(int line, int col, int width, std::function<std::string()> value) {
-  return {line, col, width, [value = std::move(value)](char* out, size_t w) { put_text(out, w, value()); }};
+Slot computed(int line, int col, int width, std::function<std::string(const RunState&)> value) {
+  return {line, col, width,
+          [value = std::move(value)](char* out, size_t w, const RunState& run) { put_text(out, w, value(run)); }};
 }
 
 std::string at(std::initializer_list<std::pair<int, std::string_view>> texts) {
@@ -99,10 +100,10 @@ Block Block::bytes(std::string image, int lines) {
   return b;
 }
 
-void Block::render(std::string& out) const {
+void Block::render(std::string& out, const RunState& run) const {
   size_t base = out.size();
   out += image_;
-  for (const Placed& p : slots_) p.fill(out.data() + base + p.offset, p.width);
+  for (const Placed& p : slots_) p.fill(out.data() + base + p.offset, p.width, run);
 }
 
 }  // namespace kel::reports

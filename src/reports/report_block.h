@@ -16,13 +16,21 @@
 #include <utility>
 #include <vector>
 
+#include "services/calendar.h"
 #include "services/fixed_string.h"
 #include "services/screen/fields.h"
 
 namespace kel::reports {
 
+// What the engine knows of the run when it writes a block, for the slots it
+// computes.
+struct RunState {
+  Clock clock{};  // the date and time of the fetch before the page
+  int page = 0;   // the page being written
+};
+
 // Writes exactly `width` bytes at `out`.
-using SlotFill = std::function<void(char* out, size_t width)>;
+using SlotFill = std::function<void(char* out, size_t width, const RunState& run)>;
 
 // A position and width inside a block, filled when the block is written.
 struct Slot {
@@ -51,8 +59,9 @@ Slot formatted(int line, int col, const Short& value, screen::Picture picture);
 Slot formatted(int line, int col, const Long& value, screen::Picture picture);
 // A day number as mm/dd/yy, blank when 0.
 Slot formatted_date(int line, int col, const Long& day);
-// A value the report procedure computes when the block is written.
-Slot own(int line, int col, int width, std::function<std::string()> value);
+// A value the engine computes when the block is written: a text derived from the
+// record buffers (a licence text), a report's total, the run's date, time or page.
+Slot computed(int line, int col, int width, std::function<std::string(const RunState&)> value);
 
 // One designed line: each text at its column, blanks between, up to the last text.
 std::string at(std::initializer_list<std::pair<int, std::string_view>> texts);
@@ -71,7 +80,7 @@ class Block {
 
   int lines() const { return lines_; }
   // Appends the image with its slots filled to `out`.
-  void render(std::string& out) const;
+  void render(std::string& out, const RunState& run = {}) const;
 
  private:
   struct Placed {

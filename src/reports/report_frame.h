@@ -1,8 +1,8 @@
-// The report run frame: every report procedure is one report definition run by
-// run_report(). The frame asks for the destination, walks one file in the order of
-// one key with progress counters on the status line, lets the user pause or abort
-// with Ctrl-Esc, writes through the output engine (report_output.h), handles group
-// breaks, and shows the result on screen or hands it to a printer port.
+// The report run frame: every report is one report definition produced into a sink
+// (report_sink.h). The frame walks one file in the order of one key with progress
+// counters on the status line, lets the user pause or abort with Ctrl-Esc, writes
+// through the output engine (report_output.h), handles group breaks, and has the
+// sink deliver the result (shown on screen, handed to a printer port).
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/limits.h"
 #include "reports/report_block.h"
+#include "reports/report_sink.h"
+#include "services/calendar.h"
 #include "services/records/indexed_file.h"
 
 namespace kel::reports {
@@ -42,10 +45,10 @@ struct ReportDef {
   Block detail{};
   std::vector<GroupLevel> groups{};  // none, one or two levels
   Block end_line{};                  // a single CR unless the report says otherwise
-  // Fetch hooks: a record that fails the filter is counted as processed, not
-  // printed (a group report whose filter passes nothing prints no group blocks);
-  // after_read makes the lookups and derived texts of a record to print.
-  std::function<bool()> filter{};
+  // Fetch hooks: a record that fails the filter (given the run's limits) is counted
+  // as processed, not printed (a group report whose filter passes nothing prints no
+  // group blocks); after_read makes the lookups of a record to print.
+  std::function<bool(const Limits&)> filter{};
   std::function<void()> after_read{};
   // Before the output is created (a report's own totals start here), and after
   // each detail is printed.
@@ -53,19 +56,30 @@ struct ReportDef {
   std::function<void()> after_detail{};
 };
 
-// Runs a report procedure: asks for the destination and, when the user starts
-// the report, produces it.
-void run_report(const ReportDef& def);
-// Produces a report to REPORT_DEVICE, as chosen (with `screen` set, to
-// "$TReport.TMP" shown in the viewer and deleted afterwards).
-void produce_report(const ReportDef& def, bool screen);
-// Produces a report to REPORT_DEVICE with nobody at the screen (the command line):
-// no status line, no key polling, no boxes. Empty when the report was written;
-// else the first read error or destination failure, in words, which ends the run.
-std::string produce_report_unattended(const ReportDef& def);
+// How a run is watched.
+struct RunOptions {
+  // Someone at the screen sees the status line, may pause or abort with a key, and
+  // is told of a failure in a box; with nobody there (the command line) there is no
+  // status line, no key polling and no index build, and the first read error ends
+  // the run.
+  bool attended = true;
+  // The date and time the page headers show, taken after each fetch.
+  std::function<Clock()> clock = now;
+};
 
-// SHOWCANCEL_: appends the cancel notice to REPORT_DEVICE.
-void SHOWCANCEL_();
+// Produces the report into `sink`, which it opens once, before the first byte, and
+// closes and has deliver at the end. Empty when the report was written and
+// delivered; else the first failure in words (someone at the screen was told).
+std::string produce(const ReportDef& def, ReportSink& sink, const Limits& limits = {},
+                    const RunOptions& options = {});
+
+// Runs a report procedure: asks for the destination and, when the user starts the
+// report, produces it there.
+void run_report(const ReportDef& def);
+// Produces a report to the destination REPORT_DEVICE names (with `screen` set, to
+// "$TReport.TMP" shown in the viewer and deleted afterwards), within the limits of
+// LIMIT_FROM and LIMIT_TO.
+void produce_report(const ReportDef& def, bool screen);
 
 // The first line of every page header: "Date:", the date, the time, the page label
 // at its column and REPORT_PAGE right-aligned in columns 78 to 80, 80 wide. Its

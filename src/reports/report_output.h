@@ -4,13 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
-#include <string_view>
 
 #include "reports/report_block.h"
-#include "services/fixed_string.h"
+#include "reports/report_sink.h"
 
 namespace kel::reports {
 
@@ -21,22 +18,16 @@ struct ReportLayout {
   const Block* page_footer = nullptr;
   int16_t* line = nullptr;  // REPORT_LINE of a main report
   int16_t* page = nullptr;  // REPORT_PAGE of a main report
-  // The destination variable (REPORT_DEVICE), seen through a view of its bytes:
-  // the engine reads it when it opens and when it closes.
-  std::string_view destination;
 };
 
 class ReportOutput {
  public:
-  explicit ReportOutput(const ReportLayout& layout);
-  ~ReportOutput();  // closes the file without a footer (a report left open)
+  // Writes to `sink`, which its owner opens and closes.
+  ReportOutput(const ReportLayout& layout, ReportSink& sink) : layout_(layout), sink_(sink) {}
   ReportOutput(const ReportOutput&) = delete;
   ReportOutput& operator=(const ReportOutput&) = delete;
 
-  // Opens the destination (a leading "+" appends) and prints the first page header.
-  // A destination that cannot be created, or that is one of the program's own files
-  // (own_files.h), leaves the report open with nowhere to write: failure() tells,
-  // and the error state holds the DOS code.
+  // Prints the first page header.
   void open();
   // A detail, group or end block, breaking the page when it does not fit; the page
   // header or footer block is printed as a header or footer. Opens the report first
@@ -44,21 +35,14 @@ class ReportOutput {
   void print(const Block& block);
   void print_page_header();
   void print_page_footer();
-  // Prints the last page footer (unless the destination begins with "*") and
-  // closes the output.
+  // Prints the last page footer, unless the sink leaves it out.
   void close();
-
-  // The system error (errno) of the first failure to create or write the output;
-  // 0 when all went well.
-  int failure() const { return failure_; }
-  // That failure in words for the user; empty when all went well.
-  std::string failure_message() const;
-  // The destination as it was opened: trimmed, without "+".
-  const std::string& name() const { return name_; }
+  // The date and time the page headers show from now on.
+  void set_time(const Clock& clock) { run_.clock = clock; }
 
  private:
-  std::FILE* open_output(const std::string& path, bool append);
-  void write(const std::string& bytes);
+  // Appends the block's image, its slots filled, to what is being written.
+  void render(const Block& block);
   // The line and page variables belong to the report procedure, which may change
   // them between blocks; the engine reads them back each time.
   int line() const { return layout_.line ? *layout_.line : line_; }
@@ -67,22 +51,14 @@ class ReportOutput {
   void set_page(int value);
 
   const ReportLayout& layout_;
+  ReportSink& sink_;
   bool open_ = false;
-  std::FILE* out_ = nullptr;
-  std::unique_ptr<char[]> buffer_;  // out_'s, which it outlives
-  int failure_ = 0;
-  bool own_file_ = false;  // the failure: the destination is one of the program's files
-  std::string name_;
+  RunState run_;
   int used_ = 0;
   int line_ = 0;      // shown to the definition's line variable, if it has one
   int16_t page_ = 0;  // and its page variable (a SHORT, as REPORT_PAGE is)
   std::string scratch_;
 };
-
-// The name a destination variable's output is opened under: trailing blanks
-// removed and a leading "+" (which makes the output append) dropped with the blanks
-// after it.
-std::string destination_name(std::string_view destination);
 
 // The time of day as the page headers show it: "hh:mmAM", 12-hour, the hour
 // right-aligned without a leading zero, the hour after midnight as 12.

@@ -13,7 +13,7 @@ const ReportDef& swusers_report();  // System/Users by Software
 const ReportDef& swuseru_report();  // Software by System/Users
 // Support listings.
 const ReportDef& swsupls_report();  // by software
-const ReportDef& swsuplu_report();  // by system/user, within LIMIT_FROM to LIMIT_TO
+const ReportDef& swsuplu_report();  // by system/user, within the limits of the run
 // The valuation listing with its total.
 const ReportDef& swregrv_report();
 

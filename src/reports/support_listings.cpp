@@ -3,9 +3,8 @@
 // user chooses (SWSUPLU).
 #include "data/globals.h"
 #include "data/records.h"
-#include "domain/licences.h"
 #include "reports/limits_window.h"
-#include "reports/lookups.h"
+#include "reports/related_records.h"
 #include "reports/reports.h"
 #include "reports/special_reports.h"
 #include "services/screen/keyboard.h"
@@ -19,10 +18,6 @@ using data::SBS;
 using screen::Picture;
 
 namespace {
-
-Str<5> g_license_text;
-
-void derive_license_text() { g_license_text = domain::licence_text(REG.LICENSE.data[0]); }
 
 // The publisher's four numbers, each cut to its first 12 characters.
 std::string telephone_line() {
@@ -42,10 +37,9 @@ ReportDef make_swsupls() {
   GroupLevel package{
       .field = REG.NICKNAME.view(),
       .header = Block({"", at({{32, "Version:"}, {52, "License :"}, {68, "Users:"}}), at({{3, "Registration #"}})},
-                      {copied(2, 1, REG.PRODUCT), copied(2, 41, REG.VERSION), copied(2, 62, g_license_text),
+                      {copied(2, 1, REG.PRODUCT), copied(2, 41, REG.VERSION), package_licence(2, 62),
                        formatted(2, 75, REG.USERS, Picture::number(3)), copied(3, 18, REG.REGISTERNO)}),
       .footer = Block({""}),
-      .before_header = derive_license_text,
   };
   return {
       .title = "Software Support Listing by Software",
@@ -59,18 +53,13 @@ ReportDef make_swsupls() {
       .detail = Block({at({{3, "Publisher:"}}), telephone_line()},
                       with({copied(1, 14, PUB.FULLNAME)}, telephone_slots(2))),
       .groups = {package},
-      .after_read =
-          [] {
-            derive_license_text();
-            look_up_publisher(REG.AUTHOR.view());
-          },
+      .after_read = [] { look_up_publisher(REG.AUTHOR.view()); },
   };
 }
 
 // The package and its publisher, for the group of a package on a system/user.
 void look_up_installed_package() {
   look_up_package(SBS.SOFTWARE.view());
-  derive_license_text();
   look_up_publisher(REG.AUTHOR.view());
 }
 
@@ -86,7 +75,7 @@ ReportDef make_swsuplu() {
       .field = SBS.SOFTWARE.view(),
       .header = Block({"", at({{33, "Version:"}, {54, "License:"}, {70, "Users:"}}), at({{3, "Registration #"}}),
                        at({{3, "Publisher:"}}), telephone_line()},
-                      with({copied(2, 1, REG.PRODUCT), copied(2, 42, REG.VERSION), copied(2, 63, g_license_text),
+                      with({copied(2, 1, REG.PRODUCT), copied(2, 42, REG.VERSION), package_licence(2, 63),
                             formatted(2, 77, REG.USERS, Picture::number(3)), copied(3, 18, REG.REGISTERNO),
                             copied(4, 14, PUB.FULLNAME)},
                            telephone_slots(5))),
@@ -103,7 +92,7 @@ ReportDef make_swsuplu() {
       .page_footer = form_feed_footer(),
       .detail = Block(),
       .groups = {system, package},
-      .filter = [] { return within_limits(SBS.SYSTEMID.view()); },
+      .filter = [](const Limits& limits) { return within(limits, SBS.SYSTEMID.view()); },
   };
 }
 

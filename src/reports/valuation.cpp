@@ -44,7 +44,7 @@ ReportDef make_swregrv() {
                              formatted(1, 73, REG.PURCHASECOST, Picture::number(8, 2, true))}),
       // Three lines, so a page that has fewer left moves it whole to the next.
       .end_line = Block({rule(71, 10), at({{55, "Report Total"}}), rule(71, 10, '=')},
-                        {own(2, 71, 10, total_text)}),
+                        {computed(2, 71, 10, [](const RunState&) { return total_text(); })}),
       .at_start = [] { g_total = 0; },
       .after_detail = [] { g_total += REG.PURCHASECOST.get(); },
   };

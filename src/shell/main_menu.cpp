@@ -5,7 +5,7 @@
 
 #include "data/globals.h"
 #include "maintenance/selection_screens.h"
-#include "reports/reports.h"
+#include "reports/catalogue.h"
 #include "services/screen/form_cycle.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
@@ -16,35 +16,55 @@
 namespace kel::shell {
 namespace {
 
-struct MenuChoice {
+struct Maintenance {
   MainMenuEntry entry;
   void (*procedure)();
 };
 
-// In CHOICE order.
-const MenuChoice kChoices[] = {
+// The maintenance choices come first in CHOICE order, then the reports of the
+// catalogue.
+const Maintenance kMaintenance[] = {
     {{Panel::MaintainDataBase, 7, "Software"}, maintenance::SWREG0},
     {{Panel::MaintainDataBase, 8, "Publishers"}, maintenance::SWPUB0},
     {{Panel::MaintainDataBase, 9, "System/Users"}, maintenance::SWUSE0},
     {{Panel::MaintainDataBase, 10, "Categories"}, maintenance::SWCAT0},
-    {{Panel::ListDataBase, 17, "Software"}, reports::SWREGL},
-    {{Panel::ListDataBase, 18, "Publishers"}, reports::SWPUBL},
-    {{Panel::ListDataBase, 19, "System/Users"}, reports::SWUSEL},
-    {{Panel::ListDataBase, 20, "Categories"}, reports::SWCATL},
-    {{Panel::SpecialReports, 9, "Software Support Listing by Software"}, reports::SWSUPLS},
-    {{Panel::SpecialReports, 10, "Software Support Listing by System/Users"}, reports::SWSUPLU},
-    {{Panel::SpecialReports, 12, "Software by Publishers"}, reports::SWREGRP},
-    {{Panel::SpecialReports, 13, "Software by System/Users"}, reports::SWUSERU},
-    {{Panel::SpecialReports, 14, "Software by Categories"}, reports::SWREGRC},
-    {{Panel::SpecialReports, 16, "System/Users by Software"}, reports::SWUSERS},
-    {{Panel::SpecialReports, 18, "Software Valuation Listing"}, reports::SWREGRV},
 };
-constexpr int kChoiceCount = int(std::size(kChoices));
+
+struct Place {
+  Panel panel;
+  int row;
+};
+
+// Where each report of the catalogue stands, in its order.
+constexpr Place kReportPlaces[] = {
+    {Panel::ListDataBase, 17},   {Panel::ListDataBase, 18},   {Panel::ListDataBase, 19},
+    {Panel::ListDataBase, 20},   {Panel::SpecialReports, 9},  {Panel::SpecialReports, 10},
+    {Panel::SpecialReports, 12}, {Panel::SpecialReports, 13}, {Panel::SpecialReports, 14},
+    {Panel::SpecialReports, 16}, {Panel::SpecialReports, 18},
+};
+static_assert(std::size(kReportPlaces) == reports::kReportCount);
 
 std::vector<MainMenuEntry> menu_entries() {
+  const auto reports = reports::report_catalogue();
   std::vector<MainMenuEntry> entries;
-  for (const MenuChoice& c : kChoices) entries.push_back(c.entry);
+  for (const Maintenance& m : kMaintenance) entries.push_back(m.entry);
+  for (size_t i = 0; i < reports.size(); ++i)
+    entries.push_back({kReportPlaces[i].panel, kReportPlaces[i].row, reports[i].menu_text});
   return entries;
+}
+
+// Runs the procedure of a menu CHOICE; false for a choice that has none.
+bool run_choice(int choice) {
+  const auto reports = reports::report_catalogue();
+  const int maintenance = int(std::size(kMaintenance));
+  if (choice >= 1 && choice <= maintenance) {
+    kMaintenance[choice - 1].procedure();
+  } else if (choice > maintenance && choice <= maintenance + int(reports.size())) {
+    reports[size_t(choice - maintenance - 1)].procedure();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -90,12 +110,9 @@ void MAINMENU() {
         }
         break;
       case kMenuField:
-        if (menu.choice() >= 1 && menu.choice() <= kChoiceCount) {
-          kChoices[menu.choice() - 1].procedure();
-          // The Esc or Ctrl-Esc that left the procedure would otherwise reach the
-          // hot fields in front of the menu and ask "Exit Program?" at once.
-          CLRKCD();
-        }
+        // The Esc or Ctrl-Esc that left the procedure would otherwise reach the hot
+        // fields in front of the menu and ask "Exit Program?" at once.
+        if (run_choice(menu.choice())) CLRKCD();
         break;
       default:
         break;

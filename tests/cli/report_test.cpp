@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "cli/cli_fixture.h"
-#include "reports/limits_window.h"
+#include "reports/limits.h"
 #include "reports/listings.h"
 #include "reports/special_reports.h"
 
@@ -44,7 +44,9 @@ TEST_F(ReportCliTest, EachReportEqualsTheScreensDiskFile) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     reopen();
-    reports::set_limits(c.from, c.to);
+    const reports::Limits limits = reports::limits_as_typed(c.from, c.to);
+    data::LIMIT_FROM = limits.from;
+    data::LIMIT_TO = limits.to;
     const std::string from_screens = produce_to_disk(c.def, "SCREENS.TXT");
     ASSERT_FALSE(from_screens.empty());
     const Result to_stdout = kelvanor(std::string("report ") + c.name, kFixedClock);
@@ -70,6 +72,8 @@ TEST_F(ReportCliTest, RefusalsAndFailures) {
       {"report swcatl --output SWREG010.DAT-wal", 2, "cannot end with \".DAT\""},
       {"report swcatl --dir nowhere", 3, "nowhere: No such file or directory"},
       {"report swcatl --output no/such/dir/out.txt", 3, "no/such/dir/out.txt"},
+      // The report is written straight to standard output, and a write that fails is told.
+      {"report swcatl >/dev/full", 3, "standard output: No space left on device"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);

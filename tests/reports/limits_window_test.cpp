@@ -1,5 +1,6 @@
 // The report-limits window: what it shows, how it fills blank limits, and how the
 // user confirms or leaves it.
+#include "reports/limits.h"
 #include "reports/limits_window.h"
 
 #include <gtest/gtest.h>
@@ -106,9 +107,7 @@ TEST_F(LimitsWindowTest, ALimitLeftBlankDoesNotBoundTheRange) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.from) + ".." + c.to + " " + c.id);
-    data::LIMIT_FROM = c.from;
-    data::LIMIT_TO = c.to;
-    EXPECT_EQ(within_limits(Str<8>(c.id).view()), c.within);
+    EXPECT_EQ(within(Limits{Str<8>(c.from), Str<8>(c.to)}, Str<8>(c.id).view()), c.within);
   }
 }
 

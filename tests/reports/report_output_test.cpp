@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "reports/destination_sink.h"
 #include "reports/listings.h"
 #include "reports/report_bytes.h"
 #include "reports/report_fixture.h"
@@ -25,18 +26,19 @@ class ReportOutputTest : public ReportTest {
   // A report of `page_length` lines per page with a one-line header, the form-feed
   // footer and the details given, to "OUT.TXT".
   std::string print(int page_length, const std::vector<const Block*>& details,
-                    std::string_view device = "OUT.TXT") {
-    device_ = device;
-    ReportLayout layout{page_length,        &header_,           &footer_,
-                        &data::REPORT_LINE, &data::REPORT_PAGE, device_.view()};
-    ReportOutput output(layout);
+                    std::string_view device = "OUT.TXT", int16_t* line = &data::REPORT_LINE,
+                    int16_t* page = &data::REPORT_PAGE) {
+    DestinationSink sink(device, false);
+    EXPECT_EQ(sink.open(), "");
+    ReportLayout layout{page_length, &header_, &footer_, line, page};
+    ReportOutput output(layout, sink);
     output.open();
     for (const Block* b : details) output.print(*b);
     output.close();
-    return read_file("OUT.TXT");
+    EXPECT_EQ(sink.close(), "");
+    return read_file(destination_name(device));
   }
 
-  Str<30> device_;
   Block header_{{"H"}};
   Block footer_ = Block::bytes(kFooter, 1);
 };
@@ -99,13 +101,7 @@ TEST_F(ReportOutputTest, APlusAppendsAStarSkipsTheLastFooter) {
   write_file("OUT.TXT", "old");
   EXPECT_EQ(print(3, {&one}, "+  OUT.TXT"), "old" + kHeader + "D\r\n\r" + footer(2));
   EXPECT_EQ(print(3, {&one}, "OUT.TXT"), kHeader + "D\r\n\r" + footer(2));
-  device_ = "*OUT.TXT";
-  ReportLayout layout{3, &header_, &footer_, nullptr, nullptr, device_.view()};
-  ReportOutput output(layout);
-  output.open();
-  output.print(one);
-  output.close();
-  EXPECT_EQ(read_file("*OUT.TXT"), kHeader + "D\r\n\r");
+  EXPECT_EQ(print(3, {&one}, "*OUT.TXT", nullptr, nullptr), kHeader + "D\r\n\r");
 }
 
 TEST_F(ReportOutputTest, ADestinationThatCannotBeOpenedIsAFailure) {
@@ -122,26 +118,24 @@ TEST_F(ReportOutputTest, ADestinationThatCannotBeOpenedIsAFailure) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.device);
-    device_ = c.device;
-    ReportLayout layout{3, &header_, &footer_, nullptr, nullptr, device_.view()};
-    ReportOutput output(layout);
-    output.open();
-    EXPECT_EQ(output.failure(), c.failure);
-    EXPECT_EQ(output.failure_message(), c.message);
+    DestinationSink sink(c.device, false);
+    EXPECT_EQ(sink.open(), c.message);
+    EXPECT_EQ(sink.failure(), c.failure);
     EXPECT_NE(records::errorcode(), 0);
-    output.close();
   }
 }
 
 TEST_F(ReportOutputTest, AWriteFailureIsKept) {
-  device_ = "/dev/full";
   const Block one({"D"});
-  ReportLayout layout{3, &header_, &footer_, nullptr, nullptr, device_.view()};
-  ReportOutput output(layout);
+  DestinationSink sink("/dev/full", false);
+  ASSERT_EQ(sink.open(), "");
+  ReportLayout layout{3, &header_, &footer_, nullptr, nullptr};
+  ReportOutput output(layout, sink);
   output.open();
   output.print(one);
   output.close();
-  EXPECT_EQ(output.failure(), ENOSPC);
+  EXPECT_EQ(sink.close(), "Cannot write to /dev/full: No space left on device");
+  EXPECT_EQ(sink.failure(), ENOSPC);
 }
 
 // However its name reaches the output, a file of the program is never written: the

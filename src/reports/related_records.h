@@ -1,8 +1,11 @@
-// What the reports look up and derive for their slots.
+// The related records a report prints beside the file it walks (a package's
+// publisher, an installation's system/user), looked up by the codes that refer to
+// them, and the texts derived from them.
 #pragma once
 
 #include <string_view>
 
+#include "reports/report_block.h"
 #include "services/records/indexed_file.h"
 
 namespace kel::reports {
@@ -27,5 +30,9 @@ void look_up_category(std::string_view code);        // CAT by CAT:BY_CATEGORY
 void look_up_publisher(std::string_view nickname);   // PUB by PUB:BY_NICKNAME
 void look_up_package(std::string_view nickname);     // REG by REG:BY_NICKNAME
 void look_up_system(std::string_view system_id);     // USE by USE:BY_SYSTEMID
+
+// The licence text of the package in the REG buffer when the block is written, 5
+// wide.
+Slot package_licence(int line, int col);
 
 }  // namespace kel::reports

@@ -1,4 +1,4 @@
-#include "reports/lookups.h"
+#include "reports/related_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,6 +7,7 @@
 
 #include "data/file_walk.h"
 #include "data/records.h"
+#include "domain/licences.h"
 #include "reports/answer_memo.h"
 #include "services/records/error_state.h"
 
@@ -103,6 +104,11 @@ void look_up_package(std::string_view nickname) {
 void look_up_system(std::string_view system_id) {
   data::USE.SYSTEMID = system_id;
   look_up(data::use_file(), data::USE_KEY::BY_SYSTEMID, &data::USE);
+}
+
+Slot package_licence(int line, int col) {
+  return computed(line, col, 5,
+                  [](const RunState&) { return std::string(domain::licence_text(data::REG.LICENSE.data[0])); });
 }
 
 }  // namespace kel::reports
