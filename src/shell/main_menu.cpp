@@ -16,14 +16,14 @@
 namespace kel::shell {
 namespace {
 
-struct Maintenance {
+struct MenuChoice {
   MainMenuEntry entry;
   void (*procedure)();
 };
 
 // The maintenance choices come first in CHOICE order, then the reports of the
 // catalogue.
-const Maintenance kMaintenance[] = {
+const MenuChoice kMaintenance[] = {
     {{Panel::MaintainDataBase, 7, "Software"}, maintenance::SWREG0},
     {{Panel::MaintainDataBase, 8, "Publishers"}, maintenance::SWPUB0},
     {{Panel::MaintainDataBase, 9, "System/Users"}, maintenance::SWUSE0},
@@ -44,27 +44,15 @@ constexpr Place kReportPlaces[] = {
 };
 static_assert(std::size(kReportPlaces) == reports::kReportCount);
 
-std::vector<MainMenuEntry> menu_entries() {
+// In CHOICE order.
+std::vector<MenuChoice> menu_choices() {
+  std::vector<MenuChoice> choices(std::begin(kMaintenance), std::end(kMaintenance));
   const auto reports = reports::report_catalogue();
-  std::vector<MainMenuEntry> entries;
-  for (const Maintenance& m : kMaintenance) entries.push_back(m.entry);
-  for (size_t i = 0; i < reports.size(); ++i)
-    entries.push_back({kReportPlaces[i].panel, kReportPlaces[i].row, reports[i].menu_text});
-  return entries;
-}
-
-// Runs the procedure of a menu CHOICE; false for a choice that has none.
-bool run_choice(int choice) {
-  const auto reports = reports::report_catalogue();
-  const int maintenance = int(std::size(kMaintenance));
-  if (choice >= 1 && choice <= maintenance) {
-    kMaintenance[choice - 1].procedure();
-  } else if (choice > maintenance && choice <= maintenance + int(reports.size())) {
-    reports[size_t(choice - maintenance - 1)].procedure();
-  } else {
-    return false;
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const Place& place = kReportPlaces[i];
+    choices.push_back({{place.panel, place.row, reports[i].menu_text}, reports[i].procedure});
   }
-  return true;
+  return choices;
 }
 
 }  // namespace
@@ -80,7 +68,9 @@ void KELVANOR() {
 
 void MAINMENU() {
   Str<32> menu_variable;
-  const std::vector<MainMenuEntry> entries = menu_entries();
+  const std::vector<MenuChoice> choices = menu_choices();
+  std::vector<MainMenuEntry> entries;
+  for (const MenuChoice& c : choices) entries.push_back(c.entry);
   screen::Screen menu(main_menu_screen(entries, menu_variable));
   G_OPENFILES();
   show_notice_line(menu.window());
@@ -110,9 +100,12 @@ void MAINMENU() {
         }
         break;
       case kMenuField:
-        // The Esc or Ctrl-Esc that left the procedure would otherwise reach the hot
-        // fields in front of the menu and ask "Exit Program?" at once.
-        if (run_choice(menu.choice())) CLRKCD();
+        if (menu.choice() >= 1 && menu.choice() <= int(choices.size())) {
+          choices[size_t(menu.choice() - 1)].procedure();
+          // The Esc or Ctrl-Esc that left the procedure would otherwise reach the
+          // hot fields in front of the menu and ask "Exit Program?" at once.
+          CLRKCD();
+        }
         break;
       default:
         break;
