@@ -26,6 +26,14 @@ std::string refused_output_name(const std::string& path) {
 }
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+  // A device or a FIFO (/dev/null, a pipe to another program) is written as it is:
+  // a file renamed over it would take its place.
+  struct stat st;
+  if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    out_ = std::fopen(path_.c_str(), "wb");
+    if (!out_) failure_ = path_ + ": " + std::strerror(errno);
+    return;
+  }
   const std::filesystem::path p(path_);
   temporary_ = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
   int fd = mkstemp(temporary_.data());
@@ -59,6 +67,7 @@ bool OutputFile::commit() {
     failure_ = path_ + ": " + std::strerror(written ? errno : saved);
     return false;
   }
+  if (temporary_.empty()) return true;  // written in place
   if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
     failure_ = path_ + ": " + std::strerror(errno);
     return false;

@@ -1,6 +1,7 @@
 // A file the command line writes (an export, a report): written beside its final
 // name under a temporary one and renamed over it only when complete, so that a
-// failed or killed run never leaves half a file where a whole one was expected.
+// failed or killed run never leaves half a file where a whole one was expected. A
+// device or a FIFO that is there already is written directly.
 #pragma once
 
 #include <cstdio>

@@ -104,6 +104,18 @@ TEST_F(ReportCliTest, TheProgramsOwnFilesAreNeverReplaced) {
   EXPECT_EQ(read_file("ERROR.LOG"), log);
 }
 
+// A pipe to another program is written through, not replaced by a file renamed
+// over it (nor would a device be).
+TEST_F(ReportCliTest, AFifoIsWrittenThroughNotReplaced) {
+  add_sound_inventory();
+  const std::string from_screens = produce_to_disk(reports::swcatl_report(), "SCREENS.TXT");
+  const Result r = kelvanor_free("mkfifo pipe && { cat pipe >got.txt & } && " + std::string(kFixedClock) + "'" +
+                                 KELVANOR_BINARY "' report swcatl --output pipe; status=$?; wait; exit $status");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
+  EXPECT_EQ(read_file("got.txt"), from_screens);
+}
+
 TEST_F(ReportCliTest, AFileThatNeedsRepairIsToldAndLeftAlone) {
   add_sound_inventory();
   sql("SWSBS010.DAT", "DROP INDEX SBS_BY_SYSTEMID");
