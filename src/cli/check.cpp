@@ -13,7 +13,7 @@
 #include "data/file_walk.h"
 #include "data/records.h"
 #include "domain/licences.h"
-#include "services/records/cp437.h"
+#include "services/records/text_codec.h"
 #include "services/records/error_state.h"
 #include "services/records/file_check.h"
 
@@ -26,7 +26,7 @@ using records::IndexedFile;
 
 std::string text(std::string_view cp437) {
   std::string out;
-  records::cp437::append_utf8(rtrim(cp437), out);
+  records::text_codec::append_utf8(rtrim(cp437), out);
   return out;
 }
 

@@ -18,7 +18,7 @@
 #include "cli/progress.h"
 #include "data/file_walk.h"
 #include "services/fixed_string.h"
-#include "services/records/cp437.h"
+#include "services/records/text_codec.h"
 #include "services/records/error_state.h"
 
 namespace kel::cli {
@@ -29,7 +29,7 @@ using records::IndexedFile;
 // Record text (CP437) as the terminal shows it.
 std::string printable_record_text(std::string_view cp437) {
   std::string out;
-  records::cp437::append_utf8(cp437, out);
+  records::text_codec::append_utf8(cp437, out);
   return out;
 }
 

@@ -5,7 +5,7 @@
 
 #include "data/records.h"
 #include "services/fixed_string.h"
-#include "services/records/cp437.h"
+#include "services/records/text_codec.h"
 #include "services/values.h"
 
 namespace kel::cli {
@@ -23,7 +23,7 @@ std::optional<std::string> storable(std::string_view utf8) {
   for (unsigned char c : utf8)
     if (c < 0x20 || c == 0x7F) return std::nullopt;
   std::string out(utf8.size(), ' ');
-  out.resize(records::cp437::to_cp437(utf8, out.data(), out.size()));
+  out.resize(records::text_codec::to_cp437(utf8, out.data(), out.size()));
   // Characters outside the code page come back as '?'.
   auto marks = [](std::string_view s) { return std::count(s.begin(), s.end(), '?'); };
   if (marks(out) != marks(utf8)) return std::nullopt;
@@ -34,9 +34,9 @@ std::optional<std::string> storable(std::string_view utf8) {
 
 std::string printable(std::string_view text) {
   std::string bytes(text.size(), ' ');
-  bytes.resize(records::cp437::to_cp437(text, bytes.data(), bytes.size()));
+  bytes.resize(records::text_codec::to_cp437(text, bytes.data(), bytes.size()));
   std::string out;
-  records::cp437::append_utf8(bytes, out);
+  records::text_codec::append_utf8(bytes, out);
   return out;
 }
 
@@ -66,7 +66,7 @@ std::string table_names() {
 
 void append_field_text(const FieldSpec& f, const FieldRule& rule, const char* image, std::string& out) {
   if (f.type == FieldType::String) {
-    records::cp437::append_utf8(rtrim({image + f.offset, f.length}), out);
+    records::text_codec::append_utf8(rtrim({image + f.offset, f.length}), out);
   } else if (rule.kind == ValueKind::Date) {
     out += iso_date(int32_t(read_int(image + f.offset, f.length)));
   } else {

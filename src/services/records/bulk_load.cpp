@@ -3,7 +3,8 @@
 #include <sqlite3.h>
 
 #include "services/records/error_state.h"
-#include "services/records/record_codec.h"
+#include "services/records/indexed_file.h"
+#include "services/records/sqlite_codec.h"
 #include "services/records/schema.h"
 #include "services/records/sqlite_error.h"
 #include "services/records/statement.h"
@@ -12,10 +13,11 @@ namespace kel::records {
 
 int load_without_keys(sqlite3* db, sqlite3_stmt* insert, const Layout& layout,
                       const std::function<bool(char*)>& next) {
+  const sql::TableSql table = schema::table_sql(layout);
   std::string drop, create;
   for (const KeySpec& k : layout.keys) {
-    drop += "DROP INDEX " + schema::index_name(layout, k) + ";\n";
-    create += schema::create_index_sql(layout, k) + ";\n";
+    drop += "DROP INDEX " + sql::quoted(table.index_name(k)) + ";\n";
+    create += table.create_index(k) + ";\n";
   }
   int rc = exec(db, drop);
   std::string image(layout.record_length, ' ');
@@ -40,7 +42,7 @@ void bulk_load(const Layout& layout, const std::string& path, const std::functio
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   Statement insert;
   if (rc == SQLITE_OK) rc = exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
-  if (rc == SQLITE_OK) rc = insert.prepare(db, schema::insert_sql(layout));
+  if (rc == SQLITE_OK) rc = insert.prepare(db, schema::table_sql(layout).insert());
   if (rc == SQLITE_OK) rc = load_without_keys(db, insert, layout, next);
   // The loader writes as these services do: its writes are stamped as theirs.
   if (rc == SQLITE_OK) {

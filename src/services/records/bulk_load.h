@@ -10,12 +10,12 @@
 #include <functional>
 #include <string>
 
-#include "services/records/indexed_file.h"
+#include "services/records/layout.h"
 
 namespace kel::records {
 
 // Inside an open transaction: sets the keys of `layout` aside, inserts the records
-// `next` writes into the image it is given (with `insert`, schema::insert_sql) until
+// `next` writes into the image it is given (with `insert`, sql::TableSql::insert) until
 // it returns false, and builds the keys again. Returns the SQLite result code; on
 // failure the transaction must be rolled back.
 int load_without_keys(sqlite3* db, sqlite3_stmt* insert, const Layout& layout,

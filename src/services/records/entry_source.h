@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/records/indexed_file.h"
+#include "services/records/layout.h"
 
 namespace kel::records {
 
@@ -36,6 +36,10 @@ class EntrySource {
   // The size of the first batch after a SET: small where a query is cheap, a
   // browse table's page where each costs a round trip.
   virtual int first_batch() const { return 4; }
+  // Whether a read by number looks among the entries read ahead first: where every
+  // read costs a round trip, a table reads the record under its bar again right
+  // after its page.
+  virtual bool serves_reads_by_number() const { return false; }
   // Before a sequential read starts from a SET.
   virtual void enter() = 0;
   // Reads at most `limit` entries of `order` beyond `from` (an Entry, or the end

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "services/records/cp437.h"
+#include "services/records/text_codec.h"
 
 namespace kel::records {
 
@@ -10,12 +10,12 @@ void stored_text(const FieldSpec& f, const char* image, std::string& out) {
   const char* src = image + f.offset;
   size_t n = f.length;
   while (n > 0 && src[n - 1] == ' ') --n;
-  cp437::append_utf8({src, n}, out);
+  text_codec::append_utf8({src, n}, out);
 }
 
 void load_text(const FieldSpec& f, const char* utf8, size_t bytes, char* image) {
   char* dst = image + f.offset;
-  size_t n = utf8 ? cp437::to_cp437({utf8, bytes}, dst, f.length) : 0;
+  size_t n = utf8 ? text_codec::to_cp437({utf8, bytes}, dst, f.length) : 0;
   std::memset(dst + n, ' ', f.length - n);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/records/indexed_file.h"
+#include "services/records/layout.h"
 #include "services/values.h"  // read_int, write_int
 
 namespace kel::records {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "services/records/indexed_file.h"
+#include "services/records/layout.h"
 
 namespace kel::records {
 

@@ -65,37 +65,22 @@
 #include <string_view>
 #include <vector>
 
+#include "services/records/layout.h"
+
 namespace kel::records {
-
-enum class FieldType { String, Short, Long };
-
-struct FieldSpec {
-  std::string_view name;  // "NICKNAME"
-  FieldType type;
-  size_t offset;
-  size_t length;  // bytes: n for STRING(n), 2 for SHORT, 4 for LONG
-};
-
-struct KeySpec {
-  std::string_view name;         // "BY_NICKNAME"
-  bool unique;                   // key (duplicates refused) or index (allowed)
-  std::vector<int> components;   // indexes into Layout::fields, in key order
-};
-
-struct Layout {
-  std::string_view prefix;     // "REG"
-  std::string_view file_name;  // "SWREG010.DAT"
-  size_t record_length;
-  std::vector<FieldSpec> fields;
-  std::vector<KeySpec> keys;
-};
 
 constexpr std::chrono::milliseconds kOtherWritesSeenWithin{100};
 
-// A key of a layout, by its index in Layout::keys.
-using KeyId = int;
-// The record-number order, for set_file-like uses where a KeyId is expected.
-constexpr KeyId kRecordOrder = -1;
+// Every record of a file in the order of a key, as IndexedFile::read_in_order gives
+// them.
+struct RecordsInOrder {
+  std::string images;           // record_length bytes each, in the order they were read
+  std::vector<uint32_t> order;  // their places in `images`, in the key's order
+  size_t record_length = 0;
+
+  size_t size() const { return order.size(); }
+  const char* operator[](size_t i) const { return images.data() + size_t(order[i]) * record_length; }
+};
 
 class IndexedFile {
  public:
@@ -132,7 +117,8 @@ class IndexedFile {
   // BUILD of one key or index: the same as build(); it repairs every key.
   void build(KeyId key);
   void close();
-  // REMOVE: erase the file (and SQLite's side files) from disk; 51 if it is open.
+  // REMOVE: erase the file, and whatever its store keeps beside it, from disk; 51 if
+  // it is open.
   static void remove(const std::string& path);
 
   // GET by key: the record whose key value equals the buffer's; 35 and the buffer
@@ -176,6 +162,11 @@ class IndexedFile {
   // record went in and every key holds: 40 when a unique key finds two records
   // with one value.
   void add_all(const std::function<bool(char* image)>& next);
+
+  // Every record in the order of `key` (kRecordOrder too; equal values of an index
+  // by record number), read the way that costs the store least. The buffer and the
+  // current record stay; the sequential position does not (set() follows).
+  void read_in_order(KeyId key, RecordsInOrder& out);
 
   int64_t records();  // O(1)
   int64_t pointer() const;

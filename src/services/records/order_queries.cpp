@@ -1,17 +1,12 @@
 #include "services/records/order_queries.h"
 
-#include "services/records/schema.h"
-
 namespace kel::records {
 
-std::string order_column(const Layout& layout, KeyId order) {
-  return order == kRecordOrder ? "\"RECNO\"" : schema::quoted(layout.keys[order].name);
-}
-
-OrderQueries order_queries(const Layout& layout, KeyId order, const std::string& select,
-                           const std::function<std::string(int)>& parameter) {
+OrderQueries order_queries(const Layout& layout, KeyId order, const sql::TableSql& table) {
+  auto parameter = [&](int n) { return table.parameter(n); };
   bool record_order = order == kRecordOrder;
-  std::string key = order_column(layout, order);
+  std::string key = sql::order_column(layout, order);
+  std::string select = table.select(key);
   std::string entry = record_order ? "\"RECNO\"" : "(" + key + ", \"RECNO\")";
   std::string bound = record_order ? parameter(2) : "(" + parameter(1) + ", " + parameter(2) + ")";
   // A key holds each value once: its own column orders it, as its unique index does.

@@ -3,10 +3,9 @@
 // Parameters: 1 the key value of the bound, 2 its record number, 3 the limit.
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "services/records/indexed_file.h"
+#include "services/records/sql_text.h"
 
 namespace kel::records {
 
@@ -18,12 +17,8 @@ struct OrderQueries {
   std::string forward_past_value, backward_past_value;
 };
 
-// `select` is the store's SELECT of the record number, the order's key column (the
-// record number again in record order) and the fields, FROM the file's table.
-OrderQueries order_queries(const Layout& layout, KeyId order, const std::string& select,
-                           const std::function<std::string(int)>& parameter);
-
-// The key column of `order` as it is named in SQL; the record number in record order.
-std::string order_column(const Layout& layout, KeyId order);
+// Each query reads the record number, the order's key column (the record number
+// again in record order) and the fields.
+OrderQueries order_queries(const Layout& layout, KeyId order, const sql::TableSql& table);
 
 }  // namespace kel::records

@@ -1,7 +1,7 @@
 #include "services/records/pg_codec.h"
 
 #include "services/records/field_values.h"
-#include "services/records/record_codec.h"
+#include "services/records/record_image.h"
 
 namespace kel::records {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "services/records/indexed_file.h"
+#include "services/records/layout.h"
 #include "services/records/pg_session.h"
 
 namespace kel::records {

@@ -3,13 +3,13 @@
 #include "services/records/error_state.h"
 #include "services/records/pg_codec.h"
 #include "services/records/pg_schema.h"
-#include "services/records/read_snapshot.h"
+#include "services/records/coarse_clock.h"
 
 namespace kel::records {
 namespace {
 
 uint64_t now_ns() {
-  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(ReadSnapshot::Clock::now().time_since_epoch())
+  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(CoarseClock::now().time_since_epoch())
                       .count());
 }
 
@@ -17,9 +17,9 @@ uint64_t now_ns() {
 
 PgEntries::PgEntries(const Layout& layout, PgSession& session, const std::string& schema)
     : layout_(layout), session_(session), name_(schema + "." + std::string(layout.prefix) + ".order") {
+  const sql::TableSql table = pg_schema::table_sql(schema, layout);
   for (KeyId order = kRecordOrder; order < KeyId(layout.keys.size()); ++order) {
-    orders_.push_back(order_queries(layout, order, pg_schema::select_sql(schema, layout, order_column(layout, order)),
-                                    pg_schema::parameter));
+    orders_.push_back(order_queries(layout, order, table));
   }
 }
 

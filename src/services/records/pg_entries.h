@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/records/entry_source.h"
+#include "services/records/indexed_file.h"
 #include "services/records/order_queries.h"
 #include "services/records/pg_session.h"
 
@@ -22,6 +23,7 @@ class PgEntries final : public EntrySource {
 
   // A page of a browse table (13 rows) and the record beyond it, in one round trip.
   int first_batch() const override { return 16; }
+  bool serves_reads_by_number() const override { return true; }
   void enter() override {}
   int read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
            size_t& count) override;

@@ -3,8 +3,7 @@
 #include "services/records/error_state.h"
 #include "services/records/pg_codec.h"
 #include "services/records/pg_schema.h"
-#include "services/records/record_codec.h"
-#include "services/records/schema.h"
+#include "services/records/record_image.h"
 
 namespace kel::records {
 namespace {
@@ -53,9 +52,9 @@ struct Checker {
     p.text(std::string(layout.prefix));
     PgResult r;
     int code = session.run(name + "count",
-                           "SELECT (SELECT count FROM " + schema::quoted(schema) +
+                           "SELECT (SELECT count FROM " + sql::quoted(schema) +
                                ".kelvanor_records WHERE file = $1), (SELECT count(*) FROM " +
-                               pg_schema::table(schema, layout) + ")",
+                               pg_schema::table_sql(schema, layout).table() + ")",
                            p, r);
     if (code == kOk && pg_number(r.get(), 0, 0) != pg_number(r.get(), 0, 1)) {
       result.integrity.push_back("the record count says " + std::to_string(pg_number(r.get(), 0, 0)) +
@@ -65,7 +64,7 @@ struct Checker {
   }
 
   int stored_keys(const std::function<void(int64_t)>& progress) {
-    const std::string sql = pg_schema::select_sql(schema, layout, schema::key_columns(layout)) +
+    const std::string sql = pg_schema::table_sql(schema, layout).select(sql::key_columns(layout)) +
                             " WHERE \"RECNO\" > $1 ORDER BY \"RECNO\" LIMIT $2";
     const int first_field = 1 + int(layout.keys.size());
     std::string image(layout.record_length, ' ');

@@ -7,22 +7,18 @@
 
 #include <string>
 
-#include "services/records/indexed_file.h"
+#include "services/records/layout.h"
 #include "services/records/pg_session.h"
+#include "services/records/sql_text.h"
 
 namespace kel::records::pg_schema {
 
-std::string parameter(int n);  // $n
-std::string table(const std::string& schema, const Layout& layout);
-std::string select_sql(const std::string& schema, const Layout& layout, const std::string& second);
-// Parameters: the fields, then the keys; gives back the new record number.
-std::string insert_sql(const std::string& schema, const Layout& layout);
-// COPY FROM STDIN of the fields, then the keys.
-std::string copy_sql(const std::string& schema, const Layout& layout);
-// Parameters: the new fields, the new keys, the record number, the fields as read.
-std::string update_sql(const std::string& schema, const Layout& layout);
-// Parameters: the record number, the fields as read.
-std::string delete_sql(const std::string& schema, const Layout& layout);
+// The statements of the file's table in `schema`, with the server's parameters ($1).
+sql::TableSql table_sql(const std::string& schema, const Layout& layout);
+// INSERT of a record (sql::TableSql::insert) that gives back its new number.
+std::string insert_sql(const sql::TableSql& table);
+// COPY FROM STDIN of the written columns.
+std::string copy_sql(const sql::TableSql& table);
 
 // CREATE: the schema's shared tables when missing and the file's table, in one
 // transaction that another copy making the same file waits for. 0 or the code.

@@ -1,285 +1,175 @@
 #include "services/records/postgres_store.h"
 
-#include <cstring>
-
 #include "services/records/error_state.h"
 #include "services/records/pg_codec.h"
 #include "services/records/pg_entries.h"
+#include "services/records/pg_file_check.h"
 #include "services/records/pg_schema.h"
-#include "services/records/record_codec.h"
-#include "services/records/schema.h"
-#include "services/records/sequential_reader.h"
 
 namespace kel::records {
 namespace {
 
 class PostgresStore final : public RecordStore {
  public:
-  PostgresStore(const Layout& layout, char* buffer, const DatabaseSetting& setting)
+  PostgresStore(const Layout& layout, const DatabaseSetting& setting)
       : layout_(layout),
-        buffer_(buffer),
-        schema_(setting.schema),
+        setting_(setting),
         session_(PgSession::of(setting.connection)),
-        name_(schema_ + "." + std::string(layout.prefix) + "."),
-        as_read_(layout.record_length, ' '),
-        insert_sql_(pg_schema::insert_sql(schema_, layout)),
-        update_sql_(pg_schema::update_sql(schema_, layout)),
-        delete_sql_(pg_schema::delete_sql(schema_, layout)),
-        by_number_sql_(pg_schema::select_sql(schema_, layout, "NULL") + " WHERE \"RECNO\" = $1"),
-        copy_sql_(pg_schema::copy_sql(schema_, layout)) {
-    for (const KeySpec& k : layout.keys) {
-      by_key_sql_.push_back(pg_schema::select_sql(schema_, layout, "NULL") + " WHERE " + schema::quoted(k.name) +
-                            " = $1 ORDER BY \"RECNO\" LIMIT 1");
+        name_(setting.schema + "." + std::string(layout.prefix) + "."),
+        table_(pg_schema::table_sql(setting.schema, layout)),
+        insert_sql_(pg_schema::insert_sql(table_)),
+        update_sql_(table_.update()),
+        delete_sql_(table_.erase()),
+        by_number_sql_(table_.by_number()) {
+    for (KeyId k = 0; k < KeyId(layout.keys.size()); ++k) {
+      by_key_sql_.push_back(table_.by_key(k));
+      duplicate_sql_.push_back(table_.duplicate(k));
     }
   }
 
-  ~PostgresStore() override { close(); }
-
-  bool is_open() const override { return open_; }
-
-  void open() override {
-    if (open_) return set_error(kFileAlreadyOpen);
-    int code = pg_schema::check(session_, schema_, layout_);
-    if (code != kOk && code != kKeysMustBeRebuilt) return set_error(code);
-    open_ = true;
-    needs_build_ = code == kKeysMustBeRebuilt;
-    set_error(code);
-  }
-
-  void create() override {
-    if (open_) close();
-    int code = pg_schema::create(session_, schema_, layout_);
-    if (code != kOk) return set_error(code);
-    open();
-  }
-
-  void build() override {
-    if (!open_) {
-      open();
-      if (!open_) return;
-    }
-    int code = pg_schema::build(session_, schema_, layout_);
-    sequence_.forget_batch();
-    if (code == kOk || code == kDuplicateKey) needs_build_ = code != kOk;
-    set_error(code);
-  }
-
-  void close() override {
-    // Writes not committed are undone, as closing a file does.
+  // Writes not committed are undone, as closing a file does.
+  ~PostgresStore() override {
     while (writes_ > 0) end_writes(false);
-    open_ = false;
-    needs_build_ = false;
-    current_ = 0;
-    sequence_.release();
   }
 
-  // ---- reads ----
+  int open() override { return pg_schema::check(session_, setting_.schema, layout_); }
+  int create() override { return pg_schema::create(session_, setting_.schema, layout_); }
+  int build() override { return pg_schema::build(session_, setting_.schema, layout_); }
 
-  void get(KeyId key) override {
-    if (!usable() || !valid_key(layout_, key)) return;
+  int get(KeyId key, const std::string& value, char* image, int64_t& number) override {
     PgParams p;
-    p.bytes(key_value(layout_, layout_.keys[key], buffer_));
-    read_one(name_ + "get" + std::to_string(key), by_key_sql_[key], p);
+    p.bytes(value);
+    return read_one(name_ + "get" + std::to_string(key), by_key_sql_[key], p, image, number);
   }
 
-  void get_by_number(int64_t n) override {
-    if (!usable()) return;
-    // A table reads the record under its bar again right after its page: no round
-    // trip for what the page brought.
-    if (sequence_.cached(n, buffer_)) {
-      now_current(n);
-      return clear_error();
-    }
+  int get(int64_t number, char* image) override {
     PgParams p;
-    p.number(n);
-    read_one(name_ + "number", by_number_sql_, p);
+    p.number(number);
+    return read_one(name_ + "number", by_number_sql_, p, image, number);
   }
 
-  void set(KeyId order) override {
-    if (!usable() || !valid_order(layout_, order)) return;
-    sequence_.start(order);
-    clear_error();
-  }
-
-  void set_value(KeyId key, int64_t after_number, int64_t before_number) override {
-    if (!usable() || !valid_key(layout_, key)) return;
-    sequence_.at(key, key_value(layout_, layout_.keys[key], buffer_), after_number, before_number);
-    clear_error();
-  }
-
-  void step(bool forward) override {
-    if (!usable()) return;
-    int64_t number = 0;
-    int code = sequence_.step(forward, buffer_, number);
-    if (code == kOk) now_current(number);
-    set_error(code);
-  }
-
-  bool at_end(bool forward) override {
-    if (!usable()) return true;
-    int code;
-    bool end = sequence_.at_end(forward, code);
-    set_error(code);
-    return end;
-  }
-
-  void skip(int64_t n) override {
-    if (usable()) set_error(sequence_.skip(n));
-  }
-
-  bool duplicate(KeyId key) override {
-    if (!usable() || !valid_key(layout_, key)) return false;
+  int find_other(KeyId key, const std::string& value, int64_t other_than, bool& found) override {
     PgParams p;
-    p.bytes(key_value(layout_, layout_.keys[key], buffer_));
-    p.number(current_);
+    p.bytes(value);
+    p.number(other_than);
     PgResult r;
-    int code = session_.run(name_ + "duplicate" + std::to_string(key),
-                            "SELECT 1 FROM " + pg_schema::table(schema_, layout_) + " WHERE " + column(key) +
-                                " = $1 AND \"RECNO\" <> $2 LIMIT 1",
-                            p, r);
-    set_error(code);
-    return code == kOk && PQntuples(r.get()) > 0;
+    int code = session_.run(name_ + "duplicate" + std::to_string(key), duplicate_sql_[key], p, r);
+    found = code == kOk && PQntuples(r.get()) > 0;
+    return code;
   }
 
-  int64_t records() override {
-    if (!usable()) return 0;
+  int count(int64_t& records) override {
     PgParams p;
     p.text(std::string(layout_.prefix));
     PgResult r;
     int code = session_.run(name_ + "records",
-                            "SELECT count FROM " + schema::quoted(schema_) + ".kelvanor_records WHERE file = $1", p, r);
+                            "SELECT count FROM " + sql::quoted(setting_.schema) + ".kelvanor_records WHERE file = $1",
+                            p, r);
     if (code == kOk && PQntuples(r.get()) != 1) code = kInvalidDataFile;
-    set_error(code);
-    return code == kOk ? pg_number(r.get(), 0, 0) : 0;
+    records = code == kOk ? pg_number(r.get(), 0, 0) : 0;
+    return code;
   }
 
-  int64_t pointer() const override { return current_; }
+  EntrySource& entries() override { return entries_; }
 
-  // ---- writes ----
-
-  void add() override {
-    if (!usable()) return;
+  int insert(const char* image, int64_t& number) override {
     PgParams p;
-    add_fields(p, layout_, buffer_);
-    add_keys(p, layout_, buffer_);
+    add_fields(p, layout_, image);
+    add_keys(p, layout_, image);
     PgResult r;
     int64_t changed = 0;
     int code = session_.write(name_ + "insert", insert_sql_, p, changed, &r);
-    sequence_.forget_batch();
-    if (code == kOk) now_current(pg_number(r.get(), 0, 0));
-    set_error(code);
+    if (code == kOk) number = pg_number(r.get(), 0, 0);
+    return code;
   }
 
-  void put() override {
-    if (!usable()) return;
-    if (current_ == 0) return set_error(kRecordNotAvailable);
+  int update(int64_t number, const char* image, const char* as_read) override {
     PgParams p;
-    add_fields(p, layout_, buffer_);
-    add_keys(p, layout_, buffer_);
-    p.number(current_);
-    add_fields(p, layout_, as_read_.data());
-    int64_t changed = 0;
-    int code = session_.write(name_ + "update", update_sql_, p, changed);
-    sequence_.forget_batch();
-    if (code == kOk && changed == 0) code = kRecordHeld;  // another user changed or deleted it
-    if (code == kOk) std::memcpy(as_read_.data(), buffer_, layout_.record_length);
-    set_error(code);
+    add_fields(p, layout_, image);
+    add_keys(p, layout_, image);
+    p.number(number);
+    add_fields(p, layout_, as_read);
+    return changed_one(name_ + "update", update_sql_, p);
   }
 
-  void erase() override {
-    if (!usable()) return;
-    if (current_ == 0) return set_error(kRecordNotAvailable);
+  int erase(int64_t number, const char* as_read) override {
     PgParams p;
-    p.number(current_);
-    add_fields(p, layout_, as_read_.data());
-    int64_t changed = 0;
-    int code = session_.write(name_ + "delete", delete_sql_, p, changed);
-    sequence_.forget_batch();
-    if (code == kOk && changed == 0) code = kRecordHeld;
-    if (code == kOk) current_ = 0;
-    set_error(code);
-  }
-
-  void begin_writes() override {
-    if (!usable()) return;
-    int code = session_.begin();
-    if (code == kOk) {
-      ++writes_;
-      generation_ = session_.generation();
-    }
-    set_error(code);
-  }
-
-  void end_writes(bool commit) override {
-    if (writes_ == 0) return clear_error();
-    --writes_;
-    sequence_.forget_batch();
-    // A connection lost meanwhile took the transaction with it.
-    if (session_.generation() != generation_) return set_error(kPathNotFound);
-    set_error(session_.end(commit));
+    p.number(number);
+    add_fields(p, layout_, as_read);
+    return changed_one(name_ + "delete", delete_sql_, p);
   }
 
   // One COPY in a transaction of its own: any failure undoes it whole.
-  void add_all(const std::function<bool(char* image)>& next) override {
-    if (!usable()) return;
+  int insert_all(const std::function<bool(char* image)>& next) override {
     int code = session_.begin();
-    if (code != kOk) return set_error(code);
+    if (code != kOk) return code;
     std::string image(layout_.record_length, ' ');
-    code = session_.copy_in(copy_sql_, [&](std::string& rows) {
+    code = session_.copy_in(pg_schema::copy_sql(table_), [&](std::string& rows) {
       if (!next(image.data())) return false;
       append_copy_row(rows, layout_, image.data());
       return true;
     });
     int ended = session_.end(code == kOk);
-    sequence_.forget_batch();
-    current_ = 0;
-    set_error(code != kOk ? code : ended);
+    return code != kOk ? code : ended;
+  }
+
+  int begin_writes() override {
+    int code = session_.begin();
+    if (code == kOk) {
+      ++writes_;
+      generation_ = session_.generation();
+    }
+    return code;
+  }
+
+  int end_writes(bool commit) override {
+    if (writes_ == 0) return kOk;
+    --writes_;
+    // A connection lost meanwhile took the transaction with it.
+    if (session_.generation() != generation_) return kPathNotFound;
+    return session_.end(commit);
+  }
+
+  FileCheck check(const std::function<void(int64_t)>& progress) override {
+    return check_table(layout_, setting_, progress);
   }
 
  private:
-  bool usable() const { return records::usable(open_, needs_build_); }
-
-  std::string column(KeyId key) const { return schema::quoted(layout_.keys[key].name); }
-
-  void now_current(int64_t number) {
-    current_ = number;
-    std::memcpy(as_read_.data(), buffer_, layout_.record_length);
-  }
-
-  void read_one(const std::string& name, const std::string& sql, const PgParams& p) {
+  int read_one(const std::string& name, const std::string& sql, const PgParams& p, char* image, int64_t& number) {
     PgResult r;
     int code = session_.run(name, sql, p, r);
-    current_ = 0;
     if (code == kOk && PQntuples(r.get()) == 0) code = kRecordNotFound;
     if (code == kOk) {
-      read_record(r.get(), 0, 2, layout_, buffer_);
-      now_current(pg_number(r.get(), 0, 0));
+      read_record(r.get(), 0, 2, layout_, image);
+      number = pg_number(r.get(), 0, 0);
     }
-    set_error(code);
+    return code;
+  }
+
+  // A PUT or DELETE that matched no row: another user changed or deleted it.
+  int changed_one(const std::string& name, const std::string& sql, const PgParams& p) {
+    int64_t changed = 0;
+    int code = session_.write(name, sql, p, changed);
+    return code == kOk && changed == 0 ? kRecordHeld : code;
   }
 
   const Layout& layout_;
-  char* buffer_;
-  std::string schema_;
+  DatabaseSetting setting_;
   PgSession& session_;
   std::string name_;  // of this file's statements
-  PgEntries entries_{layout_, session_, schema_};
-  SequentialReader sequence_{layout_, entries_};
-  bool open_ = false;
-  bool needs_build_ = false;
-  int64_t current_ = 0;
-  std::string as_read_;  // the current record as it was read or written
-  int writes_ = 0;       // begin_writes() not yet ended
+  sql::TableSql table_;
+  PgEntries entries_{layout_, session_, setting_.schema};
+  int writes_ = 0;  // begin_writes() not yet ended
   uint64_t generation_ = 0;
   // The SQL of the statements run most, made once.
-  std::string insert_sql_, update_sql_, delete_sql_, by_number_sql_, copy_sql_;
-  std::vector<std::string> by_key_sql_;
+  std::string insert_sql_, update_sql_, delete_sql_, by_number_sql_;
+  std::vector<std::string> by_key_sql_, duplicate_sql_;
 };
 
 }  // namespace
 
-std::unique_ptr<RecordStore> make_postgres_store(const Layout& layout, char* buffer, const DatabaseSetting& setting) {
-  return std::make_unique<PostgresStore>(layout, buffer, setting);
+std::unique_ptr<RecordStore> make_postgres_store(const Layout& layout, const DatabaseSetting& setting) {
+  return std::make_unique<PostgresStore>(layout, setting);
 }
 
 }  // namespace kel::records

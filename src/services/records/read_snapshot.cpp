@@ -1,16 +1,6 @@
 #include "services/records/read_snapshot.h"
 
-#include <time.h>
-
 namespace kel::records {
-
-// The coarse clock is read without a system call and in a few nanoseconds; its
-// resolution of a few milliseconds is fine for an age limit of kMaxAge.
-ReadSnapshot::Clock::time_point ReadSnapshot::Clock::now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
-}
 
 int ReadSnapshot::prepare(sqlite3* db) {
   int rc = begin_.prepare(db, "BEGIN");

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "services/records/coarse_clock.h"
 #include "services/records/statement.h"
 
 namespace kel::records {
@@ -21,11 +22,7 @@ class ReadSnapshot {
  public:
   static constexpr std::chrono::milliseconds kMaxAge{10};
 
-  struct Clock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<Clock>;
-    static time_point now();
-  };
+  using Clock = CoarseClock;
 
   // Prepares the statements; returns the SQLite result code.
   int prepare(sqlite3* db);

@@ -1,8 +1,9 @@
-// What an indexed file asks of the store that holds its records: the SQLite files
-// beside the program, or the tables of a PostgreSQL schema. IndexedFile
-// (indexed_file.h) owns the layout, the buffer and the rules that do not depend on
-// the store; a store implements every operation of that contract on its own
-// storage and sets the error state as the contract says.
+// What an indexed file asks of the store that holds its records: the SQLite file at
+// its path, or its table in a PostgreSQL schema. IndexedFile (indexed_file.h) owns
+// the buffer, the current record, the sequential position and every rule that does
+// not depend on the store; a store gives the primitives below on its own storage.
+// Each returns its outcome (0 or the error code, error_state.h) and sets no error
+// state: IndexedFile sets it from what they return.
 #pragma once
 
 #include <cstdint>
@@ -10,74 +11,64 @@
 #include <memory>
 #include <string>
 
-#include "services/records/error_state.h"
-#include "services/records/indexed_file.h"
+#include "services/records/entry_source.h"
+#include "services/records/file_check.h"
+#include "services/records/layout.h"
 
 namespace kel::records {
 
 class RecordStore {
  public:
+  // Destroying the store closes it, undoing writes not committed.
   virtual ~RecordStore() = default;
 
-  virtual bool is_open() const = 0;
-  virtual void open() = 0;
-  virtual void create() = 0;
-  // Every key and index rebuilt; opens the file first when it is closed.
-  virtual void build() = 0;
-  virtual void close() = 0;
+  // OPEN: 0, or 46 with the store open for build() only; after any other code the
+  // store is closed and only open() or create() may follow.
+  virtual int open() = 0;
+  // CREATE of a new empty file, which then still has to be opened: 80 when one
+  // exists already, which is left as it is.
+  virtual int create() = 0;
+  // BUILD on the open store: 0 with every key sound, 40 when a unique key finds two
+  // records with one value (that key left absent), else the code with nothing
+  // written.
+  virtual int build() = 0;
 
-  virtual void get(KeyId key) = 0;
-  virtual void get_by_number(int64_t n) = 0;
+  // The first record by number whose key value of `key` is `value`, into `image`;
+  // 35 when there is none (`image` untouched).
+  virtual int get(KeyId key, const std::string& value, char* image, int64_t& number) = 0;
+  // Record `number`; 35 when there is none.
+  virtual int get(int64_t number, char* image) = 0;
+  // `found`: a record other than `other_than` holds `value` of `key`.
+  virtual int find_other(KeyId key, const std::string& value, int64_t other_than, bool& found) = 0;
+  virtual int count(int64_t& records) = 0;
+  // Where the batches of the sequential reads come from.
+  virtual EntrySource& entries() = 0;
 
-  // SET(order): START in a key's order or kRecordOrder.
-  virtual void set(KeyId order) = 0;
-  // NEXT reads the first entry after (buffer's value, after_number), PREVIOUS the
-  // last before (buffer's value, before_number).
-  virtual void set_value(KeyId key, int64_t after_number, int64_t before_number) = 0;
-  virtual void step(bool forward) = 0;     // NEXT, PREVIOUS
-  virtual bool at_end(bool forward) = 0;   // EOF, BOF
-  virtual void skip(int64_t n) = 0;
+  // A new record; `number` gets its record number.
+  virtual int insert(const char* image, int64_t& number) = 0;
+  // Record `number` replaced by `image` while it still holds `as_read`; 43 when
+  // another program changed or erased it since, with nothing written.
+  virtual int update(int64_t number, const char* image, const char* as_read) = 0;
+  virtual int erase(int64_t number, const char* as_read) = 0;
+  // ADD of every record `next` writes into the image it is handed, as one
+  // transaction that keeps all of them or none.
+  virtual int insert_all(const std::function<bool(char* image)>& next) = 0;
+  // One transaction over the writes until end_writes(); 32 when another holds the
+  // lock. end_writes() without a begin_writes() does nothing.
+  virtual int begin_writes() = 0;
+  virtual int end_writes(bool commit) = 0;
 
-  virtual void add() = 0;
-  virtual void put() = 0;
-  virtual void erase() = 0;
-  virtual void begin_writes() = 0;
-  virtual void end_writes(bool commit) = 0;
-  virtual bool duplicate(KeyId key) = 0;
-  virtual void add_all(const std::function<bool(char* image)>& next) = 0;
-
-  virtual int64_t records() = 0;
-  virtual int64_t pointer() const = 0;
+  // The look inside the stored file that the operations above never take
+  // (file_check.h); it reads only, beside an open IndexedFile of the same file.
+  virtual FileCheck check(const std::function<void(int64_t)>& progress) = 0;
 };
 
-// The checks a store's operations begin with, the same for every store: false, with
-// the error set, when the operation must not go on.
-// 37 when the file is not open; 46 while its keys wait for BUILD.
-inline bool usable(bool open, bool needs_build) {
-  if (!open) {
-    set_error(kFileNotOpen);
-    return false;
-  }
-  if (needs_build) {
-    set_error(kKeysMustBeRebuilt);
-    return false;
-  }
-  return true;
-}
+// The store of the file at `path` as database_setting() chooses it now: the
+// SQLite file there, or the file's table on the server the setting names.
+std::unique_ptr<RecordStore> make_store(const Layout& layout, const std::string& path);
 
-// 38 for a key the layout does not have.
-inline bool valid_key(const Layout& layout, KeyId key) {
-  if (key < 0 || size_t(key) >= layout.keys.size()) {
-    set_error(kInvalidKeyFile);
-    return false;
-  }
-  return true;
-}
-
-// A key of the layout or the record-number order.
-inline bool valid_order(const Layout& layout, KeyId order) { return order == kRecordOrder || valid_key(layout, order); }
-
-// The SQLite file at `path`.
-std::unique_ptr<RecordStore> make_sqlite_store(const Layout& layout, char* buffer, const std::string& path);
+// REMOVE of the file at `path` with whatever its store keeps beside it: 0, 2 when
+// there is none, 5 when it may not be removed.
+int remove_stored_file(const std::string& path);
 
 }  // namespace kel::records

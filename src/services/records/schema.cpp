@@ -14,104 +14,12 @@
 #include "services/records/statement.h"
 
 namespace kel::records::schema {
-namespace {
-
-const char* type_name(FieldType t) {
-  switch (t) {
-    case FieldType::String: return "STRING";
-    case FieldType::Short: return "SHORT";
-    case FieldType::Long: return "LONG";
-  }
-  return "?";
-}
-
-std::string literal(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  return out + "'";
-}
-
-}  // namespace
-
-std::string quoted(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
+using sql::literal;
+using sql::quoted;
 
 std::string table(const Layout& layout) { return quoted(layout.prefix); }
 
-std::string describe(const Layout& layout) {
-  std::string d = std::string(layout.prefix) + " " + std::to_string(layout.record_length) + "\n";
-  for (const FieldSpec& f : layout.fields) {
-    d += std::string(f.name) + " " + type_name(f.type) + " " + std::to_string(f.offset) + " " +
-         std::to_string(f.length) + "\n";
-  }
-  for (const KeySpec& k : layout.keys) {
-    d.append(k.name).append(k.unique ? " KEY" : " INDEX");
-    for (int c : k.components) d.append(" ").append(layout.fields[c].name);
-    d.append("\n");
-  }
-  return d;
-}
-
-std::string index_name(const Layout& layout, const KeySpec& key) {
-  return quoted(std::string(layout.prefix) + "_" + std::string(key.name));
-}
-
-std::string create_index_sql(const Layout& layout, const KeySpec& key) {
-  // An index orders equal values by record number; a key has none to order.
-  return std::string(key.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + index_name(layout, key) +
-         " ON " + table(layout) + " (" + quoted(key.name) + (key.unique ? ")" : ", \"RECNO\")");
-}
-
-namespace {
-
-// The columns a record is written to: its fields, then its key values.
-std::vector<std::string> written_columns(const Layout& layout) {
-  std::vector<std::string> columns;
-  for (const FieldSpec& f : layout.fields) columns.push_back(quoted(f.name));
-  for (const KeySpec& k : layout.keys) columns.push_back(quoted(k.name));
-  return columns;
-}
-
-}  // namespace
-
-std::string select_sql(const Layout& layout, const std::string& second) {
-  std::string s = "SELECT \"RECNO\", " + second;
-  for (const FieldSpec& f : layout.fields) s.append(", ").append(quoted(f.name));
-  return s + " FROM " + table(layout);
-}
-
-std::string key_columns(const Layout& layout) {
-  std::string keys;
-  for (const KeySpec& k : layout.keys) keys.append(keys.empty() ? "" : ", ").append(quoted(k.name));
-  return keys;
-}
-
-std::string insert_sql(const Layout& layout) {
-  std::string columns, values;
-  for (const std::string& c : written_columns(layout)) {
-    columns.append(columns.empty() ? "" : ", ").append(c);
-    values.append(values.empty() ? "?" : ", ?");
-  }
-  return "INSERT INTO " + table(layout) + " (" + columns + ") VALUES (" + values + ")";
-}
-
-std::string update_sql(const Layout& layout) {
-  std::string sets;
-  int p = 0;
-  for (const std::string& c : written_columns(layout)) {
-    sets.append(sets.empty() ? "" : ", ").append(c).append(" = ?").append(std::to_string(++p));
-  }
-  return "UPDATE " + table(layout) + " SET " + sets + " WHERE \"RECNO\" = ?" + std::to_string(p + 1);
-}
+sql::TableSql table_sql(const Layout& layout) { return sql::TableSql(layout, table(layout), sql::numbered_question); }
 
 namespace {
 
@@ -131,7 +39,8 @@ using Objects = std::map<std::string, std::string>;
 
 Objects key_indexes(const Layout& layout) {
   Objects o;
-  for (const KeySpec& k : layout.keys) o[index_name(layout, k)] = create_index_sql(layout, k);
+  const sql::TableSql t = table_sql(layout);
+  for (const KeySpec& k : layout.keys) o[quoted(t.index_name(k))] = t.create_index(k);
   return o;
 }
 
@@ -210,14 +119,14 @@ std::string create_sql(const Layout& layout) {
   sql += ");\n";
   sql += "CREATE TABLE kelvanor (name TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID;\n";
   sql += "INSERT INTO kelvanor VALUES ('schema', " + std::to_string(kVersion) + "), ('layout', " +
-         literal(describe(layout)) + "), ('records', 0), ('keys', 'sound');\n";
+         literal(records::sql::describe(layout)) + "), ('records', 0), ('keys', 'sound');\n";
   // The count lives beside the records so that RECORDS costs one lookup and stays
   // right whoever writes the table.
   sql += "CREATE TRIGGER " + quoted(std::string(layout.prefix) + "_added") + " AFTER INSERT ON " + t +
          " BEGIN UPDATE kelvanor SET value = value + 1 WHERE name = 'records'; END;\n";
   sql += "CREATE TRIGGER " + quoted(std::string(layout.prefix) + "_removed") + " AFTER DELETE ON " + t +
          " BEGIN UPDATE kelvanor SET value = value - 1 WHERE name = 'records'; END;\n";
-  for (const KeySpec& k : layout.keys) sql += create_index_sql(layout, k) + ";\n";
+  for (const KeySpec& k : layout.keys) sql += table_sql(layout).create_index(k) + ";\n";
   return sql + stamp_sql(layout);
 }
 
@@ -249,7 +158,7 @@ int check(sqlite3* db, const Layout& layout) {
   int code = read_meta(db, meta);
   if (code != kOk) return code;
   if (meta["schema"] != std::to_string(kVersion)) return kInvalidDataFile;
-  if (meta["layout"] != describe(layout)) return kInvalidRecordDeclaration;
+  if (meta["layout"] != sql::describe(layout)) return kInvalidRecordDeclaration;
   if (meta["keys"] != "sound") return kKeysMustBeRebuilt;
   return check_indexes(db, layout);
 }

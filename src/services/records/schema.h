@@ -10,30 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "services/records/indexed_file.h"
+#include "services/records/layout.h"
+#include "services/records/sql_text.h"
 
 namespace kel::records::schema {
 
-constexpr int kApplicationId = 0x4B454C56;  // "KELV"
-constexpr int kVersion = 1;
+using sql::kApplicationId;
+using sql::kVersion;
 
-std::string quoted(std::string_view name);
 std::string table(const Layout& layout);
-// The layout as it is stored in the file and compared at OPEN.
-std::string describe(const Layout& layout);
-std::string index_name(const Layout& layout, const KeySpec& key);
-std::string create_index_sql(const Layout& layout, const KeySpec& key);
-// SELECT of the record number, `second` (a key column or NULL) and the fields, in
-// that column order, from the file's table; a WHERE or ORDER BY may follow.
-std::string select_sql(const Layout& layout, const std::string& second);
-// Every key column, in the layout's order, comma-separated: the `second` of a
-// select_sql (either store's) that reads all stored key values.
-std::string key_columns(const Layout& layout);
-// INSERT of a record: parameters 1.. are the fields, then the keys (bind_record's
-// order).
-std::string insert_sql(const Layout& layout);
-// UPDATE of a record in the same parameter order; its number is the last parameter.
-std::string update_sql(const Layout& layout);
+// The statements of the file's table, with SQLite's parameters (?1).
+sql::TableSql table_sql(const Layout& layout);
 // Everything CREATE makes, in one script.
 std::string create_sql(const Layout& layout);
 // The bytes of a new empty file of the layout: create_sql run in memory.
@@ -53,7 +40,7 @@ std::string verifier_sql(const Layout& layout);
 // trigger as made, "writes" equal to "verified". Reads only the small tables.
 bool keys_current(sqlite3* db, const Layout& layout);
 // One UPDATE that sets every key column from its record's fields through the
-// kelvanor_key function (record_codec.h).
+// kelvanor_key function (sqlite_codec.h).
 std::string recompute_keys_sql(const Layout& layout);
 // Reads the first bytes of a file without SQLite, which might write to it: 36
 // unless it is a SQLite file that may be ours, else 0 (or the code of a read

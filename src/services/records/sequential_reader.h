@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "services/records/entry_source.h"
-#include "services/records/indexed_file.h"
+#include "services/records/layout.h"
 
 namespace kel::records {
 

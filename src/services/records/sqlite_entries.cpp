@@ -2,7 +2,7 @@
 
 #include "services/records/error_state.h"
 #include "services/records/order_queries.h"
-#include "services/records/record_codec.h"
+#include "services/records/sqlite_codec.h"
 #include "services/records/schema.h"
 #include "services/records/sqlite_error.h"
 
@@ -13,11 +13,10 @@ int SqliteEntries::prepare(sqlite3* db) {
   auto prep = [&](Statement& s, const std::string& sql) {
     if (rc == SQLITE_OK && !sql.empty()) rc = s.prepare(db, sql);
   };
-  auto parameter = [](int n) { return "?" + std::to_string(n); };
+  const sql::TableSql table = schema::table_sql(layout_);
   orders_.resize(layout_.keys.size() + 1);
   for (KeyId order = kRecordOrder; order < KeyId(layout_.keys.size()); ++order) {
-    OrderQueries q =
-        order_queries(layout_, order, schema::select_sql(layout_, order_column(layout_, order)), parameter);
+    OrderQueries q = order_queries(layout_, order, table);
     OrderReads& o = orders_[order + 1];
     prep(o.forward_all, q.forward_all);
     prep(o.forward_from, q.forward_from);

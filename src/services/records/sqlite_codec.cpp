@@ -1,20 +1,13 @@
-#include "services/records/record_codec.h"
+#include "services/records/sqlite_codec.h"
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
+#include <string>
 
 #include "services/records/field_values.h"
+#include "services/records/record_image.h"
 
 namespace kel::records {
 namespace {
-
-void put_upper(const char* src, size_t n, std::string& out) {
-  for (size_t i = 0; i < n; ++i) {
-    char c = src[i];
-    out.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
-  }
-}
 
 // kelvanor_key(k, component, ...): the key value of key k of the layout from the
 // stored components, as key_value() gives it for the record they came from.
@@ -45,30 +38,6 @@ void key_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 int register_key_function(sqlite3* db, const Layout& layout) {
   return sqlite3_create_function_v2(db, "kelvanor_key", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
                                     const_cast<Layout*>(&layout), key_function, nullptr, nullptr, nullptr);
-}
-
-std::string key_value(const Layout& layout, const KeySpec& key, const char* image) {
-  std::string value;
-  for (int c : key.components) {
-    const FieldSpec& f = layout.fields[c];
-    if (f.type == FieldType::String) {
-      put_upper(image + f.offset, f.length, value);
-    } else {
-      // Numbers compare as numbers: sign bit flipped, most significant byte first.
-      uint64_t v = uint64_t(read_int(image + f.offset, f.length)) ^ (uint64_t(1) << (8 * f.length - 1));
-      for (size_t i = f.length; i-- > 0;) value.push_back(char(uint8_t(v >> (8 * i))));
-    }
-  }
-  return value;
-}
-
-std::vector<KeyId> stale_keys(const Layout& layout, const char* image,
-                              const std::function<std::string_view(size_t key)>& stored) {
-  std::vector<KeyId> stale;
-  for (size_t k = 0; k < layout.keys.size(); ++k) {
-    if (stored(k) != key_value(layout, layout.keys[k], image)) stale.push_back(KeyId(k));
-  }
-  return stale;
 }
 
 int bind_fields(sqlite3_stmt* stmt, int first, const Layout& layout, const char* image) {
@@ -105,19 +74,6 @@ void read_record(sqlite3_stmt* stmt, int first, const Layout& layout, char* imag
       write_int(dst, f.length, sqlite3_column_int64(stmt, col));
     }
     ++col;
-  }
-}
-
-void clear_record(const Layout& layout, char* image, int sign) {
-  for (const FieldSpec& f : layout.fields) {
-    char* dst = image + f.offset;
-    if (f.type == FieldType::String) {
-      std::memset(dst, sign > 0 ? 0xFF : sign < 0 ? 0x00 : ' ', f.length);
-    } else {
-      int64_t hi = f.length == 2 ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
-      int64_t lo = f.length == 2 ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
-      write_int(dst, f.length, sign > 0 ? hi : sign < 0 ? lo : 0);
-    }
   }
 }
 

@@ -1,27 +1,13 @@
-// Between a record image and a row of its file: key values, the bound parameters of
-// a write and the columns of a read. A row stores each string without its trailing
+// Between a record image and a row of its SQLite file: the bound parameters of a
+// write and the columns of a read. A row stores each string without its trailing
 // blanks as UTF-8, each number as an integer; each key as its exact key value.
 #pragma once
 
 #include <sqlite3.h>
 
-#include <functional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "services/records/indexed_file.h"
+#include "services/records/layout.h"
 
 namespace kel::records {
-
-// The key value of `image` for `key`: the components upper-cased (a-z only) at full
-// width, laid end to end.
-std::string key_value(const Layout& layout, const KeySpec& key, const char* image);
-
-// The keys whose stored value, stored(k) for key k, is not the value the fields of
-// `image` give: keys written by another tool, or damaged.
-std::vector<KeyId> stale_keys(const Layout& layout, const char* image,
-                              const std::function<std::string_view(size_t key)>& stored);
 
 // Binds the fields of `image` to parameters first, first+1, ... in layout order.
 // Returns the next free parameter index.
@@ -38,8 +24,5 @@ void read_record(sqlite3_stmt* stmt, int first, const Layout& layout, char* imag
 // value of key k computed from the stored fields, so that one UPDATE can set every
 // key column from its record. Returns the SQLite result code.
 int register_key_function(sqlite3* db, const Layout& layout);
-
-// CLEAR of a record image: sign 0 blanks and zeros, 1 highest, -1 lowest values.
-void clear_record(const Layout& layout, char* image, int sign);
 
 }  // namespace kel::records

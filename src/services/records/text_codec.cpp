@@ -1,4 +1,4 @@
-#include "services/records/cp437.h"
+#include "services/records/text_codec.h"
 
 #include "services/cp437.h"
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace kel::records::cp437 {
+namespace kel::records::text_codec {
 namespace {
 
 struct Tables {
@@ -65,4 +65,4 @@ size_t to_cp437(std::string_view utf8, char* out, size_t width) {
   return n;
 }
 
-}  // namespace kel::records::cp437
+}  // namespace kel::records::text_codec

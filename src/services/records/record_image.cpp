@@ -1,0 +1,58 @@
+#include "services/records/record_image.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "services/records/field_values.h"
+
+namespace kel::records {
+namespace {
+
+void put_upper(const char* src, size_t n, std::string& out) {
+  for (size_t i = 0; i < n; ++i) {
+    char c = src[i];
+    out.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+  }
+}
+
+}  // namespace
+
+std::string key_value(const Layout& layout, const KeySpec& key, const char* image) {
+  std::string value;
+  for (int c : key.components) {
+    const FieldSpec& f = layout.fields[c];
+    if (f.type == FieldType::String) {
+      put_upper(image + f.offset, f.length, value);
+    } else {
+      // Numbers compare as numbers: sign bit flipped, most significant byte first.
+      uint64_t v = uint64_t(read_int(image + f.offset, f.length)) ^ (uint64_t(1) << (8 * f.length - 1));
+      for (size_t i = f.length; i-- > 0;) value.push_back(char(uint8_t(v >> (8 * i))));
+    }
+  }
+  return value;
+}
+
+std::vector<KeyId> stale_keys(const Layout& layout, const char* image,
+                              const std::function<std::string_view(size_t key)>& stored) {
+  std::vector<KeyId> stale;
+  for (size_t k = 0; k < layout.keys.size(); ++k) {
+    if (stored(k) != key_value(layout, layout.keys[k], image)) stale.push_back(KeyId(k));
+  }
+  return stale;
+}
+
+void clear_record(const Layout& layout, char* image, int sign) {
+  for (const FieldSpec& f : layout.fields) {
+    char* dst = image + f.offset;
+    if (f.type == FieldType::String) {
+      std::memset(dst, sign > 0 ? 0xFF : sign < 0 ? 0x00 : ' ', f.length);
+    } else {
+      int64_t hi = f.length == 2 ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
+      int64_t lo = f.length == 2 ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
+      write_int(dst, f.length, sign > 0 ? hi : sign < 0 ? lo : 0);
+    }
+  }
+}
+
+}  // namespace kel::records
