@@ -15,15 +15,13 @@
 #include "data/records.h"
 #include "reports/report_fixture.h"
 #include "services/records/error_state.h"
+#include "support/run_command.h"
 
 namespace kel::cli::testing {
 
 class CliTest : public reports::testing::ReportTest {
  protected:
-  struct Result {
-    int exit_code;
-    std::string out, err;
-  };
+  using Result = test_support::CommandResult;
   // Runs `kelvanor args` (shell words) in the current directory with the data files
   // closed, so that the process sees them as a script would.
   // `environment` is shell assignments to put before the command ("A=1 ").
@@ -33,17 +31,7 @@ class CliTest : public reports::testing::ReportTest {
   // Any shell command, run the same way.
   Result kelvanor_free(const std::string& shell_command) {
     data::close_all_files();
-    const std::string command = shell_command + " </dev/null 2>stderr.out";
-    Result r{};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, "", ""};
-    char buf[1 << 14];
-    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) r.out.append(buf, n);
-    const int status = pclose(pipe);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = read_file("stderr.out");
-    std::remove("stderr.out");
-    return r;
+    return test_support::run_command(shell_command);
   }
   // Opens the five files again in this process, after a run of the program.
   static void reopen() {

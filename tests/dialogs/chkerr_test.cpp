@@ -10,15 +10,15 @@
 #include "services/fixed_string.h"
 #include "services/records/error_state.h"
 #include "services/screen/keys.h"
-#include "shell/screen_cells.h"
+#include "support/screen_cells.h"
 #include "shell/shell_fixture.h"
 
 namespace kel::dialogs {
 namespace {
 
-using shell::testing::Cells;
-using shell::testing::expect_cells;
-using shell::testing::repeat;
+using test_support::Cells;
+using test_support::expect_cells;
+using test_support::repeat;
 
 constexpr int32_t k5March1993 = 70194;
 
@@ -128,10 +128,10 @@ TEST_F(ChkerrTest, TheStopBoxShowsTheErrorAndWaitsForAnyKey) {
       {13, 17, "An unexpected error has occurred.  Write down the", 0x4F},
       {14, 18, "information contained in the box below and call", 0x4F},
       {15, 16, "the support telephone number listed in your manual.", 0x4F},
-      {16, 19, shell::testing::frame_top(44), 0x4F},
+      {16, 19, test_support::frame_top(44), 0x4F},
       {17, 21, center("RECORD NOT FOUND", 40), 0x4F},
       {18, 21, center("VIEW_/620", 40), 0x4F},
-      {19, 19, shell::testing::frame_bottom(44), 0x4F},
+      {19, 19, test_support::frame_bottom(44), 0x4F},
       {21, 27, "Press any key to exit to DOS", 0x4E},
   };
   for (const Cells& c : kCells) expect_cells(g, c);

@@ -7,15 +7,15 @@
 
 #include "services/screen/keys.h"
 #include "services/screen/window.h"
-#include "shell/screen_cells.h"
+#include "support/screen_cells.h"
 #include "shell/shell_fixture.h"
 
 namespace kel::dialogs {
 namespace {
 
-using shell::testing::Cells;
-using shell::testing::expect_cells;
-using shell::testing::repeat;
+using test_support::Cells;
+using test_support::expect_cells;
+using test_support::repeat;
 
 struct Prompt {
   const char* name;
@@ -84,13 +84,13 @@ TEST_F(PromptTest, RedBoxWithShadowOverTheCoveredScreen) {
     const screen::Grid& g = last_screen();
     const int top = p.top, mid = p.top + 1, bottom = p.top + 2, shadow = p.top + 3;
     const Cells kCells[] = {
-        {top, 23, shell::testing::frame_top(36), 0x4F},
+        {top, 23, test_support::frame_top(36), 0x4F},
         {mid, 23, "\xB3", 0x4F},
         {mid, 24, repeat(p.question_col - 24, ' '), 0x4F},
         {mid, p.question_col, p.question, 0x4F},
         {mid, p.answer_col, "No ", 0x4E},
         {mid, 58, "\xB3", 0x4F},
-        {bottom, 23, shell::testing::frame_bottom(36), 0x4F},
+        {bottom, 23, test_support::frame_bottom(36), 0x4F},
     };
     for (const Cells& c : kCells) expect_cells(g, c);
     // The entries between the answer and the frame cannot be seen.

@@ -10,28 +10,10 @@
 #include <system_error>
 
 #include "e2e/tmux_session.h"
-#include "support/wait_until.h"
+#include "support/scratch_dir.h"
 
 namespace kel::e2e {
 namespace {
-
-// A directory two sessions share, removed afterwards.
-struct SharedDir {
-  std::string path;
-  SharedDir() {
-    char pattern[] = "/tmp/kelvanor-first-start-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  // The programs end on their own way out when their sessions go, closing their
-  // files meanwhile: removal goes on until nothing is left.
-  ~SharedDir() {
-    test_support::wait_until([&] {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-      return !std::filesystem::exists(path, ec);
-    });
-  }
-};
 
 TEST(FirstStart, KilledAtAnyMomentTheNextStartReachesTheMenu) {
   if (!TmuxSession::available()) GTEST_SKIP() << "no tmux";
@@ -51,11 +33,11 @@ TEST(FirstStart, TwoCopiesStartedTogetherBothReachTheMenu) {
   if (!TmuxSession::available()) GTEST_SKIP() << "no tmux";
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
-    SharedDir dir;
-    const std::string program = "cd '" + dir.path + "' && while [ ! -e go ]; do sleep 0.01; done; exec '" +
+    const test_support::ScratchDir dir(test_support::ScratchDir::kApart);  // the two sessions share it
+    const std::string program = "cd '" + dir.path().string() + "' && while [ ! -e go ]; do sleep 0.01; done; exec '" +
                                 KELVANOR_BINARY + "'";
     TmuxSession first(program), second(program);
-    std::ofstream(dir.path + "/go");
+    std::ofstream(dir.path() / "go");
     EXPECT_TRUE(first.wait_for("Maintain Data Base")) << first.screen()[9];
     EXPECT_TRUE(second.wait_for("Maintain Data Base")) << second.screen()[9];
   }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "e2e/tmux_session.h"
+#include "support/run_command.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -16,40 +18,16 @@ using kel::e2e::TmuxSession;
 // A fresh directory to run the program in.
 class ShellE2eTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kel_shell_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  struct Result {
-    int exit_code;
-    std::string out, err;
-  };
+  using Result = kel::test_support::CommandResult;
   // Runs the program with `args` (shell words) in the directory, stdin from /dev/null.
   Result run_program(const std::string& args) {
-    const std::string err_file = (dir_ / "stderr.txt").string();
-    const std::string command = "cd '" + dir_.string() + "' && '" KELVANOR_BINARY "' " + args +
-                                " </dev/null 2>'" + err_file + "'";
-    Result r{};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, "", ""};
-    char buf[256];
-    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) r.out.append(buf, n);
-    const int status = pclose(pipe);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::FILE* err = std::fopen(err_file.c_str(), "r");
-    if (err) {
-      while (size_t n = std::fread(buf, 1, sizeof buf, err)) r.err.append(buf, n);
-      std::fclose(err);
-    }
-    std::filesystem::remove(err_file);
-    return r;
+    return kel::test_support::run_command("cd '" + dir_.string() + "' && '" KELVANOR_BINARY "' " + args);
   }
   bool directory_empty() const { return std::filesystem::is_empty(dir_); }
 
-  std::filesystem::path dir_;
+  const kel::test_support::ScratchDir scratch_{kel::test_support::ScratchDir::kApart};
+  const std::filesystem::path& dir_ = scratch_.path();
 };
 
 TEST_F(ShellE2eTest, ArgumentsAreAnsweredWithoutTouchingAnyFile) {

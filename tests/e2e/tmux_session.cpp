@@ -76,12 +76,10 @@ bool TmuxSession::available() { return run({"tmux", "-V"}).status == 0; }
 
 TmuxSession::TmuxSession(const std::string& command) {
   static std::atomic<int> counter{0};
-  char pattern[] = "/tmp/kelvanor-e2e-XXXXXX";
-  base_dir_ = mkdtemp(pattern);
-  work_dir_ = base_dir_ + "/run";
+  work_dir_ = (base_dir_.path() / "run").string();
   std::filesystem::create_directory(work_dir_);
   socket_ = "kelvanor-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  const std::string config = base_dir_ + "/tmux.conf";
+  const std::string config = (base_dir_.path() / "tmux.conf").string();
   std::ofstream(config) << "set -g extended-keys on\n"
                            "set -s escape-time 0\n"
                            "set -g default-terminal " << terminal_type() << "\n"
@@ -93,8 +91,6 @@ TmuxSession::TmuxSession(const std::string& command) {
 
 TmuxSession::~TmuxSession() {
   tmux({"kill-server"});
-  std::error_code ignored;
-  std::filesystem::remove_all(base_dir_, ignored);
 }
 
 std::string TmuxSession::tmux(std::vector<std::string> args) const {

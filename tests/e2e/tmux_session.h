@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "support/wait_until.h"
 
 namespace kel::e2e {
@@ -80,7 +81,7 @@ class TmuxSession {
   // Waits until the screen differs from the one the last Escape was sent to.
   void escape_taken() const;
 
-  std::string base_dir_;  // holds the configuration and work_dir_
+  test_support::ScratchDir base_dir_{test_support::ScratchDir::kApart};  // the configuration and work_dir_
   std::string work_dir_;
   std::string socket_;
   // The screen an Escape was sent to, until the program has visibly taken it.

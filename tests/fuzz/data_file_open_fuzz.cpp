@@ -1,6 +1,8 @@
 // The data-file opener on damaged files: OPEN (and the BUILD that a 46 leads to)
 // never crashes or hangs on any bytes, and a file it refuses is left exactly as it
 // was, with nothing beside it. A file it accepts is then read through every order.
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +14,7 @@
 #include "data/records.h"
 #include "services/records/error_state.h"
 #include "services/records/indexed_file.h"
-#include "fuzz/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -45,8 +47,10 @@ void read_through(records::IndexedFile& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  kel::fuzz::InScratchDir scratch;
-  if (!scratch.entered()) return 0;
+  // One directory for the whole run, entered for each input only, so that
+  // libFuzzer's relative corpus paths keep working.
+  static const kel::test_support::ScratchDir dir(kel::test_support::ScratchDir::kApart);
+  const kel::test_support::CurrentDir in_dir(dir.path());
   for (const char* name : {"SWREG010.DAT-wal", "SWREG010.DAT-shm", "SWREG010.DAT-journal"}) unlink(name);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::ofstream(kPath, std::ios::binary | std::ios::trunc) << bytes;

@@ -12,7 +12,7 @@
 #include "reports/viewer_line_index.h"
 #include "reports/viewer_line_reader.h"
 #include "services/records/raw_file.h"
-#include "fuzz/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -100,8 +100,11 @@ void check_index(LineReader& reader, const std::vector<ModelLine>& lines, uint8_
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  kel::fuzz::InScratchDir scratch;
-  if (!scratch.entered() || size == 0) return 0;
+  if (size == 0) return 0;
+  // One directory for the whole run, entered for each input only, so that
+  // libFuzzer's relative corpus paths keep working.
+  static const kel::test_support::ScratchDir dir(kel::test_support::ScratchDir::kApart);
+  const kel::test_support::CurrentDir in_dir(dir.path());
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::ofstream("REPORT.TXT", std::ios::binary | std::ios::trunc) << bytes;
   kel::records::RawFile file;

@@ -9,6 +9,7 @@
 
 #include "maintenance/installation_fixture.h"
 #include "services/screen/keys.h"
+#include "support/screen_cells.h"
 
 namespace kel::maintenance {
 namespace {
@@ -192,11 +193,7 @@ TEST_F(InstallationTableTest, TheSystemSideAddsAPackageWithTheSystemFixed) {
 // The window over a screen full of other text: what lies outside the table's items
 // stays (SWSBST2) or only takes the window's colour (SWSBST1).
 TEST_F(InstallationTableTest, TheWindowLeavesTheScreenBeneathVisible) {
-  struct Cells {
-    int row, col;
-    std::string text;
-    int attr;
-  };
+  using test_support::Cells;
   struct Case {
     const char* name;
     bool software_side;
@@ -235,11 +232,7 @@ TEST_F(InstallationTableTest, TheWindowLeavesTheScreenBeneathVisible) {
     const screen::Grid beneath = screen::grid();
     ASSERT_FALSE(c.software_side ? open_software("WP") : open_system("PC1"));
     const screen::Grid& g = last_screen();
-    for (const Cells& cell : c.cells) {
-      SCOPED_TRACE(cell.text);
-      EXPECT_EQ(g.text(cell.row, cell.col, int(cell.text.size())), cell.text);
-      EXPECT_EQ(int(g.at(cell.row, cell.col).attr), cell.attr);
-    }
+    test_support::expect_cells(g, c.cells);
     // Inside the window, left of the box and right of the help rows' text.
     for (auto [row, col] : {std::pair{8, 8}, std::pair{12, 14}, std::pair{22, 74}}) {
       SCOPED_TRACE(std::to_string(row) + "," + std::to_string(col));

@@ -10,25 +10,13 @@
 #include "maintenance/lookup_tables.h"
 #include "maintenance/maintenance_fixture.h"
 #include "maintenance/selection_screens.h"
+#include "support/screen_cells.h"
 
 namespace kel::maintenance {
 namespace {
 
-struct Cells {
-  int row, col;  // on the screen
-  std::string text;
-  int attr;  // -1: any colour
-};
-
-void expect_cells(const screen::Grid& g, const std::vector<Cells>& cells) {
-  for (const Cells& c : cells) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(g.text(c.row, c.col, int(c.text.size())), c.text) << "row " << c.row << " col " << c.col;
-    if (c.attr >= 0) {
-      EXPECT_EQ(int(g.at(c.row, c.col).attr), c.attr) << "row " << c.row << " col " << c.col;
-    }
-  }
-}
+using test_support::Cells;
+using test_support::expect_cells;
 
 constexpr int kTitle = 0x1E, kLabel = 0x17, kValue = 0x1F, kMessage = 0x1B, kBox = 0x70, kBar = 0x07;
 
@@ -169,7 +157,7 @@ TEST_F(LayoutTest, SelectionScreens) {
     expect_cells(last_screen(), {{3, 2, "\xDA\xC4\xC4\xC4", kLabel}, {3, 6, c.title, kTitle},
                                  {4, 65, "Mode:", kLabel}, {6, 6, c.label, kLabel},
                                  {25, 2, " Select:", kBox},
-                                 {25, 11, " Add  Change  Delete  Inquire  List  eXit ", -1}});
+                                 {25, 11, " Add  Change  Delete  Inquire  List  eXit ", test_support::kAnyColour}});
   }
 }
 

@@ -4,13 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,16 +15,12 @@
 #include <vector>
 
 #include "data/globals.h"
-#include "dialogs/status_line.h"
 #include "data/records.h"
 #include "maintenance/browse_table.h"
-#include "services/program.h"
 #include "services/records/error_state.h"
 #include "services/screen/grid.h"
-#include "services/screen/terminal.h"
-#include "support/fresh_start.h"
+#include "support/headless_test.h"
 #include "support/recording_terminal.h"
-#include "support/scratch_dir.h"
 
 namespace kel::maintenance::testing {
 
@@ -44,11 +37,12 @@ class RecordingTerminal : public test_support::RecordingTerminal {
   }
 };
 
-class MaintenanceTest : public ::testing::Test {
+class MaintenanceTest : public test_support::HeadlessTest<RecordingTerminal> {
  protected:
+  using Headless = test_support::HeadlessTest<RecordingTerminal>;
+
   void SetUp() override {
-    dir_.emplace();
-    terminal_ = &test_support::fresh_start<RecordingTerminal>();
+    Headless::SetUp();
     reset_browse_reads();
     for (records::IndexedFile* f : {&data::cat_file(), &data::pub_file(), &data::reg_file(), &data::use_file(),
                                     &data::sbs_file()}) {
@@ -56,41 +50,14 @@ class MaintenanceTest : public ::testing::Test {
       ASSERT_EQ(records::errorcode(), 0);
     }
   }
-  void TearDown() override {
-    data::close_all_files();
-    data::reset_globals();
-    dialogs::reset_status_line();
-    dir_.reset();
-  }
-
-  // A fresh start within one test: for the cases of a table.
-  void restart() {
-    TearDown();
-    SetUp();
-  }
-
-  RecordingTerminal& keys() { return *terminal_; }
-  void press(std::initializer_list<int> codes) {
-    for (int code : codes) terminal_->press(code);
-  }
-  void press(const std::vector<int>& codes) {
-    for (int code : codes) terminal_->press(code);
-  }
-  void type(std::string_view text) { terminal_->type(text); }
 
   // Runs a procedure until it returns or waits for a key the script does not have.
   // True when it returned.
   bool run(const std::function<void()>& procedure) {
-    try {
-      procedure();
-    } catch (const screen::ScriptExhausted&) {
-      return false;
-    }
-    return true;
+    const Outcome outcome = Headless::run(procedure);
+    if (outcome.exit_code) ADD_FAILURE() << "the program ended with " << *outcome.exit_code;
+    return !outcome.waiting && !outcome.exit_code;
   }
-
-  const screen::Grid& last_screen() const { return terminal_->seen.back(); }
-  const std::vector<screen::Grid>& screens_seen() const { return terminal_->seen; }
 
   static void add_category(std::string_view code, std::string_view description) {
     data::cat_file().clear();
@@ -142,10 +109,6 @@ class MaintenanceTest : public ::testing::Test {
     data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
     ASSERT_EQ(records::errorcode(), 0) << code;
   }
-
- private:
-  std::optional<kel::test_support::ScratchDir> dir_;
-  RecordingTerminal* terminal_ = nullptr;
 };
 
 // Key codes and texts (each character a key) laid end to end.

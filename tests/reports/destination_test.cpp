@@ -7,13 +7,13 @@
 
 #include "reports/report_fixture.h"
 #include "services/screen/keys.h"
-#include "shell/screen_cells.h"
+#include "support/screen_cells.h"
 
 namespace kel::reports::testing {
 namespace {
 
-using shell::testing::Cells;
-using shell::testing::expect_cells;
+using test_support::Cells;
+using test_support::expect_cells;
 
 // Key scripts joined end to end.
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
@@ -182,7 +182,7 @@ TEST_F(DestinationTest, TheWindowShowsTitleItemsAndColours) {
   keys().press(key::Enter);  // Printer: the port menu is awaited next
   choose({});
   const screen::Grid& first = screens_seen().front();
-  expect_cells(first, Cells{9, 17, shell::testing::frame_top(47), 0x3F});
+  expect_cells(first, Cells{9, 17, test_support::frame_top(47), 0x3F});
   expect_cells(first, Cells{10, 20, center("Software Category Listing", 41), 0x3F});
   expect_cells(first, Cells{12, 20, "Disposition:", 0x38});
   expect_cells(first, Cells{12, 42, "Printer", 0x70});

@@ -39,7 +39,7 @@ inline std::string golden(const std::string& name) {
 class ReportTest : public shell::testing::ShellTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    shell::testing::ShellTest::SetUp();
     for (auto file : {data::cat_file, data::pub_file, data::reg_file, data::use_file, data::sbs_file}) {
       file().create();
       ASSERT_EQ(records::errorcode(), 0) << records::error();

@@ -12,14 +12,14 @@
 
 #include "services/screen/keys.h"
 #include "services/screen/window.h"
-#include "shell/screen_cells.h"
+#include "support/screen_cells.h"
 #include "shell/shell_fixture.h"
 
 namespace kel::reports {
 namespace {
 
-using shell::testing::Cells;
-using shell::testing::expect_cells;
+using test_support::Cells;
+using test_support::expect_cells;
 
 constexpr const char* kReport = "$TReport.TMP";
 

@@ -7,19 +7,19 @@
 
 #include "services/fixed_string.h"
 #include "services/screen/keys.h"
-#include "shell/screen_cells.h"
+#include "support/screen_cells.h"
 #include "shell/shell_fixture.h"
 #include "dialogs/status_line.h"
 
 namespace kel::shell {
 namespace {
 
-using testing::Cells;
-using testing::divider;
-using testing::expect_cells;
-using testing::frame_bottom;
-using testing::frame_top;
-using testing::repeat;
+using test_support::Cells;
+using test_support::divider;
+using test_support::expect_cells;
+using test_support::frame_bottom;
+using test_support::frame_top;
+using test_support::repeat;
 
 constexpr int kShade = 0xB0;
 const std::string kDataFiles[] = {"SWCAT010.DAT", "SWPUB010.DAT", "SWREG010.DAT",

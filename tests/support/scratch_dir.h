@@ -1,39 +1,43 @@
-// A fresh temporary directory for one test, made the current directory while the
-// object lives (the program keeps its files in the current directory), and removed
-// with everything in it afterwards. Tests run in parallel, so each gets its own.
+// A fresh temporary directory for one test, removed with everything in it when the
+// object goes. Tests run in parallel, so each gets its own.
+//
+// kEntered makes it the current directory while the object lives (the program keeps
+// its files in the current directory); kApart leaves the current directory alone,
+// for programs started in it.
 #pragma once
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <filesystem>
-#include <string>
-#include <system_error>
+#include <optional>
 
 namespace kel::test_support {
 
+// Makes `dir` the current directory while the object lives, then goes back.
+class CurrentDir {
+ public:
+  explicit CurrentDir(const std::filesystem::path& dir);
+  ~CurrentDir();
+  CurrentDir(const CurrentDir&) = delete;
+  CurrentDir& operator=(const CurrentDir&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 class ScratchDir {
  public:
-  ScratchDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvanor-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw std::filesystem::filesystem_error("mkdtemp", std::error_code(errno, std::generic_category()));
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
+  enum Use { kEntered, kApart };
+  explicit ScratchDir(Use use = kEntered);
+  // Programs that ran in it may still be closing their files: removal goes on until
+  // nothing is left.
+  ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  std::filesystem::path previous_;
   std::filesystem::path path_;
+  std::optional<CurrentDir> entered_;
 };
 
 }  // namespace kel::test_support

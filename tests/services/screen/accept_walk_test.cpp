@@ -64,7 +64,7 @@ const WalkCase kWalks[] = {
 TEST_F(AcceptWalkTest, WalksForwardsAndBackwardsOverTheFields) {
   for (const WalkCase& w : kWalks) {
     SCOPED_TRACE(w.name);
-    SnapshotTerminal& terminal = fresh();
+    SnapshotTerminal& terminal = fresh_terminal();
     for (int k : w.keys) terminal.press(k);
     Screen s(form(a, b, c));
     s.select(w.start);

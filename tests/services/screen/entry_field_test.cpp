@@ -73,7 +73,7 @@ const EditCase kEditCases[] = {
 TEST_F(EntryFieldTest, EditingKeys) {
   for (const EditCase& c : kEditCases) {
     SCOPED_TRACE(c.name);
-    SnapshotTerminal& terminal = fresh();
+    SnapshotTerminal& terminal = fresh_terminal();
     for (int k : c.keys) terminal.press(k);
     terminal.press(key::Enter);
     Str<5> text(c.start);
@@ -114,7 +114,7 @@ const PictureCase kPictureCases[] = {
 TEST_F(EntryFieldTest, PicturesCheckAndFormatWhatIsTyped) {
   for (const PictureCase& c : kPictureCases) {
     SCOPED_TRACE(c.name);
-    SnapshotTerminal& terminal = fresh();
+    SnapshotTerminal& terminal = fresh_terminal();
     for (int k : c.keys) terminal.press(k);
     terminal.press(key::Enter);
     Long value;
@@ -215,7 +215,7 @@ TEST_F(EntryFieldTest, EditedInItsEditColourWithTheCursorAtTheEditPlace) {
   type({key::End, key::Enter});
   ASSERT_TRUE(accept(s));
   const int row = s.row(1), col = s.col(1);
-  const Grid& editing = last_seen();
+  const Grid& editing = last_screen();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(editing.at(row, col + i).attr, 0x70);
   EXPECT_TRUE(editing.cursor.visible);
   EXPECT_EQ(editing.cursor.row, row);
@@ -232,7 +232,7 @@ TEST_F(EntryFieldTest, ALongVariableScrollsThroughANarrowField) {
   type(typed("abcdefg"));
   type({key::Enter});
   ASSERT_TRUE(accept(s));
-  EXPECT_EQ(last_seen().text(s.row(1), s.col(1), 4), "efg ");  // the cursor just after the g
+  EXPECT_EQ(last_screen().text(s.row(1), s.col(1), 4), "efg ");  // the cursor just after the g
   EXPECT_EQ(name.trimmed(), "abcdefg");
   EXPECT_EQ(grid().text(s.row(1), s.col(1), 5), "abcd ");
 }
@@ -283,7 +283,7 @@ TEST_F(EntryFieldTest, AnUntouchedValueSurvivesTheRoundTrip) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    fresh();
+    fresh_terminal();
     int64_t value = c.value;
     FieldDef f = entry(TextVar{nullptr, 0});
     f.var = NumberVar{[&] { return value; }, [&](int64_t v) { value = v; }};

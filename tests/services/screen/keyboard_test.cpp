@@ -35,7 +35,7 @@ TEST_F(KeyboardTest, StopShowsItsBoxAndWaitsForEscOrEnter) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.keys.front());
-    SnapshotTerminal& terminal = fresh();
+    SnapshotTerminal& terminal = fresh_terminal();
     for (int k : c.keys) terminal.press(k);
     paint_pattern();
     set_cursor(2, 2);
@@ -57,7 +57,7 @@ TEST_F(KeyboardTest, StopShowsItsBoxAndWaitsForEscOrEnter) {
 TEST_F(KeyboardTest, StopCutsTheMessageTo46Characters) {
   press({key::Enter});
   run_stop(std::string(50, 'm'));
-  EXPECT_EQ(last_seen().text(12, 17, 48), "'" + std::string(46, 'm') + "'");
+  EXPECT_EQ(last_screen().text(12, 17, 48), "'" + std::string(46, 'm') + "'");
 }
 
 TEST_F(KeyboardTest, AskTakesAKeyAndSetsKeycode) {
@@ -72,7 +72,7 @@ TEST_F(KeyboardTest, AskTakesAKeyAndSetsKeycode) {
 TEST_F(KeyboardTest, KeyboardSeesOnlyKeysAlreadyWaiting) {
   keys().press('a');  // pressed when the program next waits
   EXPECT_EQ(keyboard(), 0);
-  fresh().typeahead('b');
+  fresh_terminal().typeahead('b');
   EXPECT_EQ(keyboard(), 'b');
   EXPECT_EQ(keyboard(), 'b');  // not taken
   EXPECT_EQ(ask(), 'b');

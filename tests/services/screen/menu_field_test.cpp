@@ -58,7 +58,7 @@ const MenuCase kMenuCases[] = {
 TEST_F(MenuFieldTest, MovesTheBarAndStoresTheChosenText) {
   for (const MenuCase& c : kMenuCases) {
     SCOPED_TRACE(c.name);
-    SnapshotTerminal& terminal = fresh();
+    SnapshotTerminal& terminal = fresh_terminal();
     for (int k : c.keys) terminal.press(k);
     licence = c.start;
     Screen s(screen_of({licence_menu(licence, c.choose_at_once)}));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,31 +14,15 @@
 #include "services/screen/keys.h"
 #include "services/screen/terminal.h"
 #include "support/recording_terminal.h"
+#include "support/terminal_test.h"
 
 namespace kel::screen::testing {
 
 // What the user saw while a field was being edited.
 using SnapshotTerminal = test_support::RecordingTerminal;
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public test_support::TerminalTest<SnapshotTerminal> {
  protected:
-  void SetUp() override { fresh(); }
-
-  // A new terminal and the screen state at its start (each case of a table).
-  SnapshotTerminal& fresh() {
-    auto terminal = std::make_unique<SnapshotTerminal>();
-    keys_ = terminal.get();
-    set_terminal(std::move(terminal));
-    reset_screen_state();
-    return *keys_;
-  }
-  SnapshotTerminal& keys() { return *keys_; }
-  void press(std::initializer_list<int> codes) {
-    for (int code : codes) keys_->press(code);
-  }
-  // The screen at the last wait for a key. REQUIRES: the program waited.
-  const Grid& last_seen() const { return keys_->seen.back(); }
-
   // Every cell of the screen, to compare before and after.
   static std::vector<Cell> cells() {
     std::vector<Cell> all;
@@ -53,9 +36,6 @@ class ScreenTest : public ::testing::Test {
     for (int r = 1; r <= kRows; ++r)
       for (int c = 1; c <= kCols; ++c) grid().at(r, c) = {uint8_t('!' + (r * 7 + c) % 90), Attr((r * 13 + c) & 0xFF)};
   }
-
- private:
-  SnapshotTerminal* keys_ = nullptr;
 };
 
 inline FieldDef hot() { return FieldDef{}; }
