@@ -22,7 +22,9 @@ void add_all_of(IndexedFile& file, const std::vector<std::string>& codes) {
   });
 }
 
-TEST_F(ItemFileTest, AddAllKeepsEveryRecordAsItWas) {
+class AddAll : public ItemFile {};
+
+TEST_P(AddAll, AddAllKeepsEveryRecordAsItWas) {
   add("M");
   add_all_of(file, {"A", "Z", "b"});
   ASSERT_EQ(errorcode(), 0) << error();
@@ -37,7 +39,7 @@ TEST_F(ItemFileTest, AddAllKeepsEveryRecordAsItWas) {
   EXPECT_EQ(int32_t(item.TOTAL), 200000);
 }
 
-TEST_F(ItemFileTest, AddAllWithOneDuplicateAddsNothing) {
+TEST_P(AddAll, AddAllWithOneDuplicateAddsNothing) {
   add("M");
   add_all_of(file, {"A", "m", "Z"});
   EXPECT_EQ(errorcode(), kDuplicateKey);
@@ -47,6 +49,8 @@ TEST_F(ItemFileTest, AddAllWithOneDuplicateAddsNothing) {
   add("N");  // the file goes on as before
   EXPECT_EQ(errorcode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, AddAll, kBothStores, store_only_name);
 
 }  // namespace
 }  // namespace kel::records::testing

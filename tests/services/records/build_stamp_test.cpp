@@ -50,19 +50,19 @@ const StampCase kStampCases[] = {
      true},
 };
 
-class BuildStamp : public ItemFileTest, public ::testing::WithParamInterface<StampCase> {
+class BuildStamp : public ItemFileCases<StampCase> {
  protected:
   std::string writes() { return sql(kPath, "SELECT value FROM kelvanor WHERE name = 'writes'"); }
 };
 
 TEST_P(BuildStamp, SkipsOnlyWhatItCanProve) {
   for (const char* c : {"A", "B", "C"}) add(c);
-  GetParam().before_build(file, item);
+  param().before_build(file, item);
   const std::string before = writes();
   file.build(BY_GROUP);
   ASSERT_EQ(errorcode(), 0) << error();
   // A rebuild starts the stamp again; a skip leaves the counts as they were.
-  EXPECT_EQ(writes() == "0\n", GetParam().rebuilds) << before << " then " << writes();
+  EXPECT_EQ(writes() == "0\n", param().rebuilds) << before << " then " << writes();
   // Every key column stands for its record, whichever key BUILD was asked for.
   for (const char* c : {"a", "b"}) {
     item.CODE = c;
@@ -77,8 +77,8 @@ TEST_P(BuildStamp, SkipsOnlyWhatItCanProve) {
   EXPECT_EQ(writes(), stamped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BuildStamp, ::testing::ValuesIn(kStampCases),
-                         [](const auto& info) { return case_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BuildStamp, ::testing::Combine(kFilesOnly, ::testing::ValuesIn(kStampCases)),
+                         store_case_name<StampCase>);
 
 }  // namespace
 }  // namespace kel::records::testing

@@ -23,7 +23,7 @@ const HeldCase kHeld[] = {
     {"delete after their delete", Write::Erase, Write::Erase},
 };
 
-class HeldRecord : public ItemFileTest, public ::testing::WithParamInterface<HeldCase> {
+class HeldRecord : public ItemFileCases<HeldCase> {
  protected:
   void write(IndexedFile& f, Item& buffer, Write w, const char* name) {
     if (w == Write::Put) {
@@ -44,25 +44,27 @@ TEST_P(HeldRecord, IsRefusedWith43AndTheOtherCopysWorkStands) {
   ASSERT_EQ(errorcode(), 0) << error();
   file.get_by_number(1);
   other.get_by_number(1);
-  write(other, theirs, GetParam().theirs, "theirs");
+  write(other, theirs, param().theirs, "theirs");
   ASSERT_EQ(errorcode(), 0) << error();
 
-  write(file, item, GetParam().ours, "ours");
+  write(file, item, param().ours, "ours");
   EXPECT_EQ(errorcode(), kRecordHeld);
   EXPECT_EQ(error(), "RECORD IS ALREADY HELD");
   file.get_by_number(1);
-  if (GetParam().theirs == Write::Put) {
+  if (param().theirs == Write::Put) {
     EXPECT_EQ(item.NAME.trimmed(), "theirs");
   } else {
     EXPECT_EQ(errorcode(), kRecordNotFound);
   }
-  EXPECT_EQ(file.records(), GetParam().theirs == Write::Put ? 2 : 1);
+  EXPECT_EQ(file.records(), param().theirs == Write::Put ? 2 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HeldRecord, ::testing::ValuesIn(kHeld),
-                         [](const auto& info) { return case_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HeldRecord, ::testing::Combine(kBothStores, ::testing::ValuesIn(kHeld)),
+                         store_case_name<HeldCase>);
 
-TEST_F(ItemFileTest, WritesOfARecordReadAfreshOrWrittenHereGoThrough) {
+class FreshRecordWrites : public ItemFile {};
+
+TEST_P(FreshRecordWrites, WritesOfARecordReadAfreshOrWrittenHereGoThrough) {
   add("A", "G1", "first");
   Item theirs;
   IndexedFile other(item_layout(), &theirs, kPath);
@@ -88,6 +90,8 @@ TEST_F(ItemFileTest, WritesOfARecordReadAfreshOrWrittenHereGoThrough) {
   EXPECT_EQ(errorcode(), 0);
   EXPECT_EQ(file.records(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, FreshRecordWrites, kBothStores, store_only_name);
 
 }  // namespace
 }  // namespace kel::records::testing

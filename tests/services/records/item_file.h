@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "services/fixed_string.h"
@@ -81,15 +82,6 @@ inline std::string case_name(std::string_view description) {
   return out;
 }
 
-// The record-service contract runs over both stores from this one harness: ctest
-// runs the contract's tests once on the SQLite files and once more with
-// KELVANOR_TEST_STORE=postgres on the test server named by KELVANOR_TEST_DATABASE
-// (scripts/with-test-server), each test in a fresh schema.
-inline bool on_postgres() {
-  const char* store = std::getenv("KELVANOR_TEST_STORE");
-  return store && std::string(store) == "postgres";
-}
-
 // Runs SQL on the test server through a connection of its own, as another user
 // would; its rows as sql() gives them, or the error message.
 inline std::string pg_sql(const std::string& statement) {
@@ -109,10 +101,6 @@ inline std::string pg_sql(const std::string& statement) {
   return out;
 }
 
-// For the few tests of a property of the SQLite files themselves.
-#define SQLITE_FILES_ONLY() \
-  if (on_postgres()) GTEST_SKIP() << "a property of the SQLite files"
-
 // Points the data files at a fresh schema of the test server, for the test's life.
 class PostgresSchema {
  public:
@@ -131,15 +119,52 @@ class PostgresSchema {
   std::string name_;
 };
 
+// The stores the record-service contract runs on, from this one harness: each case
+// is registered once for every store it applies to (kBothStores, kFilesOnly,
+// kServerOnly) and named after it. On the server a case runs in a fresh schema of
+// the test server that KELVANOR_TEST_DATABASE names (scripts/with-test-server);
+// without one the server's cases skip.
+enum class Store { sqlite, postgres };
+
+inline const auto kBothStores = ::testing::Values(Store::sqlite, Store::postgres);
+inline const auto kFilesOnly = ::testing::Values(Store::sqlite);
+inline const auto kServerOnly = ::testing::Values(Store::postgres);
+
+inline std::string store_name(Store store) { return store == Store::sqlite ? "sqlite" : "postgres"; }
+
+// The name of a case of a table on a store: "<store>_<the case's name>".
+template <class Case>
+std::string store_case_name(const ::testing::TestParamInfo<std::tuple<Store, Case>>& info) {
+  return store_name(std::get<0>(info.param)) + "_" + case_name(std::get<1>(info.param).name);
+}
+
+inline std::string store_only_name(const ::testing::TestParamInfo<Store>& info) { return store_name(info.param); }
+
+// The data files of a test on `store`, for the test's life: the SQLite files of the
+// current directory, or a fresh schema of the test server. False when there is no
+// test server to use.
+class TestStore {
+ public:
+  bool use(Store store) {
+    if (store == Store::postgres) {
+      if (!std::getenv("KELVANOR_TEST_DATABASE")) return false;
+      server.emplace();
+    }
+    return true;
+  }
+  std::optional<PostgresSchema> server;
+};
+
+#define USE_STORE_OR_SKIP(test_store, store) \
+  if (!(test_store).use(store)) GTEST_SKIP() << "no test server (scripts/with-test-server)"
+
+// A fresh file of the items on a store, created and open.
 class ItemFileTest : public ::testing::Test {
  protected:
   static constexpr const char* kPath = "ITEMS.DAT";
 
-  void SetUp() override {
-    if (on_postgres()) {
-      if (!std::getenv("KELVANOR_TEST_DATABASE")) GTEST_SKIP() << "no test server (scripts/with-test-server)";
-      server.emplace();
-    }
+  void start(Store store) {
+    USE_STORE_OR_SKIP(test_store, store);
     file.create();
     ASSERT_EQ(errorcode(), 0) << error();
   }
@@ -158,6 +183,7 @@ class ItemFileTest : public ::testing::Test {
 
   // Runs SQL on the file's store as another program would (on the test schema).
   std::string stored(const std::string& statement) const {
+    const std::optional<PostgresSchema>& server = test_store.server;
     return server ? pg_sql("SET search_path TO \"" + server->name() + "\"; " + statement) : sql(kPath, statement);
   }
 
@@ -175,9 +201,23 @@ class ItemFileTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::optional<PostgresSchema> server;
+  TestStore test_store;
   Item item;
   IndexedFile file{item_layout(), &item, kPath};
+};
+
+// The contract's plain cases, one per store.
+class ItemFile : public ItemFileTest, public ::testing::WithParamInterface<Store> {
+ protected:
+  void SetUp() override { start(GetParam()); }
+};
+
+// The cases of a table, each once per store: param() is the case.
+template <class Case>
+class ItemFileCases : public ItemFileTest, public ::testing::WithParamInterface<std::tuple<Store, Case>> {
+ protected:
+  void SetUp() override { start(std::get<0>(this->GetParam())); }
+  const Case& param() const { return std::get<1>(this->GetParam()); }
 };
 
 }  // namespace kel::records::testing

@@ -17,22 +17,24 @@ const OrderCase kOrderCases[] = {
     {"accented letters keep their codes", {"\x90", "\x82", "E"}, {"E", "\x82", "\x90"}},
 };
 
-class KeyOrder : public ItemFileTest, public ::testing::WithParamInterface<OrderCase> {};
+class KeyOrder : public ItemFileCases<OrderCase> {};
 
 TEST_P(KeyOrder, NextReadsUpperCasedByteOrder) {
-  for (const std::string& c : GetParam().added) ASSERT_NE(add(c), 0) << c;
+  for (const std::string& c : param().added) ASSERT_NE(add(c), 0) << c;
   file.set(BY_CODE);
-  EXPECT_EQ(codes_to_end(), GetParam().in_key_order);
+  EXPECT_EQ(codes_to_end(), param().in_key_order);
   // The record keeps its case; only the key value is folded.
   file.clear();
-  item.CODE = GetParam().added.back();
+  item.CODE = param().added.back();
   EXPECT_EQ(file.key_value(BY_CODE), upper(item.CODE.view()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyOrder, ::testing::ValuesIn(kOrderCases),
-                         [](const auto& info) { return case_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyOrder, ::testing::Combine(kBothStores, ::testing::ValuesIn(kOrderCases)),
+                         store_case_name<OrderCase>);
 
-TEST_F(ItemFileTest, KeyValueLaysComponentsEndToEndAtFullWidth) {
+class KeyValues : public ItemFile {};
+
+TEST_P(KeyValues, KeyValueLaysComponentsEndToEndAtFullWidth) {
   item.NAME = "ab";
   item.GROUP = "g1";
   EXPECT_EQ(file.key_value(BY_NAME_GROUP), pad("AB", 20) + pad("G1", 8));
@@ -54,35 +56,35 @@ const WriteCase kWriteCases[] = {
     {"two-part key accepts one part equal", {{"A", "G1", "same"}}, {"B", "G2", "same"}, kOk},
 };
 
-class KeyWrites : public ItemFileTest, public ::testing::WithParamInterface<WriteCase> {};
+class KeyWrites : public ItemFileCases<WriteCase> {};
 
 TEST_P(KeyWrites, AddIsRefusedWithNothingWritten) {
-  for (const auto& e : GetParam().existing) ASSERT_NE(add(e[0], e[1], e[2]), 0);
+  for (const auto& e : param().existing) ASSERT_NE(add(e[0], e[1], e[2]), 0);
   int64_t before = file.records();
-  add(GetParam().added[0], GetParam().added[1], GetParam().added[2]);
-  EXPECT_EQ(errorcode(), GetParam().code);
-  EXPECT_EQ(file.records(), before + (GetParam().code == kOk ? 1 : 0));
+  add(param().added[0], param().added[1], param().added[2]);
+  EXPECT_EQ(errorcode(), param().code);
+  EXPECT_EQ(file.records(), before + (param().code == kOk ? 1 : 0));
   // What is on disk agrees with the count.
   EXPECT_EQ(stored("SELECT count(*) FROM \"ITM\""), std::to_string(file.records()) + "\n");
 }
 
 TEST_P(KeyWrites, PutIsRefusedAndTheRecordKeepsItsValues) {
-  for (const auto& e : GetParam().existing) ASSERT_NE(add(e[0], e[1], e[2]), 0);
+  for (const auto& e : param().existing) ASSERT_NE(add(e[0], e[1], e[2]), 0);
   int64_t n = add("TMP", "TMP", "TMP");
   ASSERT_NE(n, 0);
-  item.CODE = GetParam().added[0];
-  item.GROUP = GetParam().added[1];
-  item.NAME = GetParam().added[2];
+  item.CODE = param().added[0];
+  item.GROUP = param().added[1];
+  item.NAME = param().added[2];
   file.put();
-  EXPECT_EQ(errorcode(), GetParam().code);
+  EXPECT_EQ(errorcode(), param().code);
   file.get_by_number(n);
-  EXPECT_EQ(code(), GetParam().code == kOk ? GetParam().added[0] : "TMP");
+  EXPECT_EQ(code(), param().code == kOk ? param().added[0] : "TMP");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyWrites, ::testing::ValuesIn(kWriteCases),
-                         [](const auto& info) { return case_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyWrites, ::testing::Combine(kBothStores, ::testing::ValuesIn(kWriteCases)),
+                         store_case_name<WriteCase>);
 
-TEST_F(ItemFileTest, GetByKeyIgnoresCaseAndIndexGivesTheFirstByNumber) {
+TEST_P(KeyValues, GetByKeyIgnoresCaseAndIndexGivesTheFirstByNumber) {
   add("AB", "G1");
   add("CD", "G1");
   file.clear();
@@ -95,6 +97,8 @@ TEST_F(ItemFileTest, GetByKeyIgnoresCaseAndIndexGivesTheFirstByNumber) {
   file.get(BY_GROUP);
   EXPECT_EQ(file.pointer(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, KeyValues, kBothStores, store_only_name);
 
 }  // namespace
 }  // namespace kel::records::testing

@@ -32,14 +32,12 @@ const OpenCase kOpens[] = {
      kReadOnly, 0},
 };
 
-class PostgresOpen : public ::testing::TestWithParam<OpenCase> {
+class PostgresOpen : public ::testing::TestWithParam<std::tuple<Store, OpenCase>> {
  protected:
-  void SetUp() override {
-    if (!on_postgres() || !std::getenv("KELVANOR_TEST_DATABASE")) GTEST_SKIP() << "the tables of a server schema";
-    server.emplace();
-  }
+  void SetUp() override { USE_STORE_OR_SKIP(test_store, std::get<0>(GetParam())); }
+  const OpenCase& param() const { return std::get<1>(GetParam()); }
   void TearDown() override {
-    if (GetParam().code == kReadOnly && server) pg_sql("DROP OWNED BY " + reader() + "; DROP ROLE " + reader());
+    if (param().code == kReadOnly && test_store.server) pg_sql("DROP OWNED BY " + reader() + "; DROP ROLE " + reader());
   }
   // Roles belong to the whole server: one of this test's own.
   static std::string reader() { return "reader_" + std::to_string(::getpid()); }
@@ -47,12 +45,13 @@ class PostgresOpen : public ::testing::TestWithParam<OpenCase> {
     for (size_t at = 0; (at = text.find(word, at)) != std::string::npos; at += by.size()) text.replace(at, word.size(), by);
   }
   void in_schema(std::string statement) {
-    replace_all(statement, "current_schema", "\"" + server->name() + "\"");
+    replace_all(statement, "current_schema", "\"" + schema() + "\"");
     replace_all(statement, "reader", reader());
-    ASSERT_EQ(pg_sql("SET search_path TO \"" + server->name() + "\"; " + statement), "");
+    ASSERT_EQ(pg_sql("SET search_path TO \"" + schema() + "\"; " + statement), "");
   }
+  const std::string& schema() const { return test_store.server->name(); }
   TempDir dir;
-  std::optional<PostgresSchema> server;
+  TestStore test_store;
 };
 
 TEST_P(PostgresOpen, CodeAndRepair) {
@@ -68,20 +67,20 @@ TEST_P(PostgresOpen, CodeAndRepair) {
       made.add();
     }
   }
-  ASSERT_NO_FATAL_FAILURE(in_schema(GetParam().damage));
-  if (GetParam().code == kReadOnly) {
-    use_database(std::string(std::getenv("KELVANOR_TEST_DATABASE")) + " user=" + reader(), server->name());
+  ASSERT_NO_FATAL_FAILURE(in_schema(param().damage));
+  if (param().code == kReadOnly) {
+    use_database(std::string(std::getenv("KELVANOR_TEST_DATABASE")) + " user=" + reader(), schema());
   }
   IndexedFile file(item_layout(), &item);
   file.open();
-  EXPECT_EQ(errorcode(), GetParam().code) << error();
-  EXPECT_EQ(file.is_open(), GetParam().code == kKeysMustBeRebuilt);
-  if (GetParam().code != kKeysMustBeRebuilt) return;
+  EXPECT_EQ(errorcode(), param().code) << error();
+  EXPECT_EQ(file.is_open(), param().code == kKeysMustBeRebuilt);
+  if (param().code != kKeysMustBeRebuilt) return;
   file.get_by_number(1);
   EXPECT_EQ(errorcode(), kKeysMustBeRebuilt);  // only BUILD may be used on it
   file.build();
-  EXPECT_EQ(errorcode(), GetParam().build_code) << error();
-  if (GetParam().build_code != kOk) return;
+  EXPECT_EQ(errorcode(), param().build_code) << error();
+  if (param().build_code != kOk) return;
   file.close();
   file.open();
   ASSERT_EQ(errorcode(), 0) << error();
@@ -91,8 +90,8 @@ TEST_P(PostgresOpen, CodeAndRepair) {
   EXPECT_EQ(errorcode(), 0) << "the key of B is its own again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PostgresOpen, ::testing::ValuesIn(kOpens),
-                         [](const auto& info) { return case_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PostgresOpen, ::testing::Combine(kServerOnly, ::testing::ValuesIn(kOpens)),
+                         store_case_name<OpenCase>);
 
 }  // namespace
 }  // namespace kel::records::testing

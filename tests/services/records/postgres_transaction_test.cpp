@@ -12,18 +12,17 @@ const Layout& other_layout() {
   return l;
 }
 
-class PostgresTransaction : public ItemFileTest {
+class PostgresTransaction : public ItemFile {
  protected:
   void SetUp() override {
-    if (!on_postgres()) GTEST_SKIP() << "a property of the server";
-    ItemFileTest::SetUp();
-    if (IsSkipped()) return;
+    ItemFile::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     others.create();
     ASSERT_EQ(errorcode(), 0) << error();
   }
   void TearDown() override {
     others.close();
-    ItemFileTest::TearDown();
+    ItemFile::TearDown();
   }
   // One change to each file inside both files' begin_writes, ended in the order
   // the installation upkeep ends them.
@@ -44,18 +43,20 @@ class PostgresTransaction : public ItemFileTest {
   IndexedFile others{other_layout(), &theirs, "OTHERS.DAT"};
 };
 
-TEST_F(PostgresTransaction, WritesToTwoFilesStandTogether) {
+TEST_P(PostgresTransaction, WritesToTwoFilesStandTogether) {
   change_both(true);
   EXPECT_EQ(file.records(), 1);
   EXPECT_EQ(others.records(), 1);
 }
 
-TEST_F(PostgresTransaction, WritesToTwoFilesAreUndoneTogether) {
+TEST_P(PostgresTransaction, WritesToTwoFilesAreUndoneTogether) {
   change_both(false);
   EXPECT_EQ(file.records(), 0);
   EXPECT_EQ(others.records(), 0);
   EXPECT_EQ(stored("SELECT count(*) FROM \"OTH\""), "0\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, PostgresTransaction, kServerOnly, store_only_name);
 
 }  // namespace
 }  // namespace kel::records::testing

@@ -22,7 +22,7 @@ const MissCase kMisses[] = {
     {"key value not on file", 0, "ZZ"},
 };
 
-class Misses : public ItemFileTest, public ::testing::WithParamInterface<MissCase> {};
+class Misses : public ItemFileCases<MissCase> {};
 
 TEST_P(Misses, Give35AndLeaveBufferAndNoCurrentRecord) {
   add("A");
@@ -32,9 +32,9 @@ TEST_P(Misses, Give35AndLeaveBufferAndNoCurrentRecord) {
   file.erase();
   file.get_by_number(1);
   item.NAME = "edited";
-  if (GetParam().code) item.CODE = GetParam().code;
+  if (param().code) item.CODE = param().code;
   Item before = item;
-  GetParam().code ? file.get(BY_CODE) : file.get_by_number(GetParam().number);
+  param().code ? file.get(BY_CODE) : file.get_by_number(param().number);
   EXPECT_EQ(errorcode(), kRecordNotFound);
   EXPECT_EQ(error(), "RECORD NOT FOUND");
   EXPECT_EQ(std::memcmp(&before, &item, sizeof item), 0);
@@ -43,10 +43,12 @@ TEST_P(Misses, Give35AndLeaveBufferAndNoCurrentRecord) {
   EXPECT_EQ(errorcode(), kRecordNotAvailable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Misses, ::testing::ValuesIn(kMisses),
-                         [](const auto& info) { return case_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Misses, ::testing::Combine(kBothStores, ::testing::ValuesIn(kMisses)),
+                         store_case_name<MissCase>);
 
-TEST_F(ItemFileTest, AddMakesTheNewRecordCurrent) {
+class RecordAccess : public ItemFile {};
+
+TEST_P(RecordAccess, AddMakesTheNewRecordCurrent) {
   add("A");
   int64_t n = add("B");
   EXPECT_EQ(n, 2);
@@ -60,7 +62,7 @@ TEST_F(ItemFileTest, AddMakesTheNewRecordCurrent) {
   EXPECT_EQ(file.records(), 1);
 }
 
-TEST_F(ItemFileTest, DuplicateIgnoresTheCurrentRecordOnly) {
+TEST_P(RecordAccess, DuplicateIgnoresTheCurrentRecordOnly) {
   add("A", "G1", "one");
   add("B", "G1", "two");
   file.get_by_number(1);
@@ -80,6 +82,7 @@ TEST_F(ItemFileTest, DuplicateIgnoresTheCurrentRecordOnly) {
 }
 
 struct ClearCase {
+  const char* name;
   int sign;
   char text_byte;
   int16_t count;
@@ -87,28 +90,28 @@ struct ClearCase {
 };
 
 const ClearCase kClears[] = {
-    {0, ' ', 0, 0},
-    {1, '\xFF', INT16_MAX, INT32_MAX},
-    {-1, '\0', INT16_MIN, INT32_MIN},
+    {"blank", 0, ' ', 0, 0},
+    {"highest", 1, '\xFF', INT16_MAX, INT32_MAX},
+    {"lowest", -1, '\0', INT16_MIN, INT32_MIN},
 };
 
-class Clear : public ItemFileTest, public ::testing::WithParamInterface<ClearCase> {};
+class Clear : public ItemFileCases<ClearCase> {};
 
 TEST_P(Clear, FillsEveryField) {
   item.CODE = "AB";
   item.COUNT = 7;
   item.TOTAL = -9;
-  file.clear(GetParam().sign);
-  EXPECT_EQ(item.CODE.view(), std::string(4, GetParam().text_byte));
-  EXPECT_EQ(item.NAME.view(), std::string(20, GetParam().text_byte));
-  EXPECT_EQ(int16_t(item.COUNT), GetParam().count);
-  EXPECT_EQ(int32_t(item.TOTAL), GetParam().total);
+  file.clear(param().sign);
+  EXPECT_EQ(item.CODE.view(), std::string(4, param().text_byte));
+  EXPECT_EQ(item.NAME.view(), std::string(20, param().text_byte));
+  EXPECT_EQ(int16_t(item.COUNT), param().count);
+  EXPECT_EQ(int32_t(item.TOTAL), param().total);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signs, Clear, ::testing::ValuesIn(kClears),
-                         [](const auto& info) { return "Sign" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Signs, Clear, ::testing::Combine(kBothStores, ::testing::ValuesIn(kClears)),
+                         store_case_name<ClearCase>);
 
-TEST_F(ItemFileTest, ClearedValuesBoundTheWholeOrder) {
+TEST_P(RecordAccess, ClearedValuesBoundTheWholeOrder) {
   add("M");
   add("\xFE");
   add("\x01");
@@ -122,7 +125,7 @@ TEST_F(ItemFileTest, ClearedValuesBoundTheWholeOrder) {
   EXPECT_EQ(code(), "\xFE");
 }
 
-TEST_F(ItemFileTest, NumbersRoundTrip) {
+TEST_P(RecordAccess, NumbersRoundTrip) {
   file.clear();
   item.CODE = "N";
   item.COUNT = -32768;
@@ -136,7 +139,7 @@ TEST_F(ItemFileTest, NumbersRoundTrip) {
   EXPECT_EQ(int32_t(item.TOTAL), 2147483647);
 }
 
-TEST_F(ItemFileTest, EveryByteValueRoundTripsThroughAStringField) {
+TEST_P(RecordAccess, EveryByteValueRoundTripsThroughAStringField) {
   for (int chunk = 0; chunk < 16; ++chunk) {
     file.clear();
     item.CODE = std::to_string(chunk);
@@ -154,10 +157,11 @@ TEST_F(ItemFileTest, EveryByteValueRoundTripsThroughAStringField) {
   }
 }
 
-TEST_F(ItemFileTest, StoredTextIsReadableUtf8WithoutTrailingBlanks) {
+class SqliteRecordAccess : public ItemFile {};
+
+TEST_P(SqliteRecordAccess, StoredTextIsReadableUtf8WithoutTrailingBlanks) {
   add("A", "", "Gr\x81\xE1""e \xB3 caf\x82");  // CP437: u-umlaut, sharp s, box line, e-acute
   EXPECT_EQ(stored("SELECT \"NAME\", length(\"GROUP\") FROM \"ITM\""), "Grüße │ café|0\n");
-  SQLITE_FILES_ONLY();
   if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell installed";
   FILE* shell = popen("sqlite3 ITEMS.DAT 'SELECT NAME FROM ITM'", "r");
   char line[64] = {};
@@ -166,7 +170,7 @@ TEST_F(ItemFileTest, StoredTextIsReadableUtf8WithoutTrailingBlanks) {
   EXPECT_STREQ(line, "Grüße │ café\n");
 }
 
-TEST_F(ItemFileTest, RecordsCountsAcrossWritesAndReopening) {
+TEST_P(RecordAccess, RecordsCountsAcrossWritesAndReopening) {
   for (const char* c : {"A", "B", "C", "D"}) add(c);
   add("a");  // refused
   file.get_by_number(2);
@@ -177,8 +181,7 @@ TEST_F(ItemFileTest, RecordsCountsAcrossWritesAndReopening) {
   EXPECT_EQ(file.records(), 3);
 }
 
-TEST_F(ItemFileTest, RemoveRefusesAnOpenFileAndTakesTheSideFilesAlong) {
-  SQLITE_FILES_ONLY();
+TEST_P(SqliteRecordAccess, RemoveRefusesAnOpenFileAndTakesTheSideFilesAlong) {
   add("A");
   IndexedFile::remove(kPath);
   EXPECT_EQ(errorcode(), kFileAlreadyOpen);
@@ -190,13 +193,17 @@ TEST_F(ItemFileTest, RemoveRefusesAnOpenFileAndTakesTheSideFilesAlong) {
   EXPECT_EQ(errorcode(), kFileNotFound);
 }
 
-TEST_F(ItemFileTest, ClosedFileGives37) {
+TEST_P(RecordAccess, ClosedFileGives37) {
   file.close();
   file.get_by_number(1);
   EXPECT_EQ(errorcode(), kFileNotOpen);
   file.add();
   EXPECT_EQ(errorcode(), kFileNotOpen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, RecordAccess, kBothStores, store_only_name);
+
+INSTANTIATE_TEST_SUITE_P(Stores, SqliteRecordAccess, kFilesOnly, store_only_name);
 
 }  // namespace
 }  // namespace kel::records::testing

@@ -48,7 +48,7 @@ const ScriptCase kScripts[] = {
     {"empty file: record order", true, "F E B N", "1 1 -"},
 };
 
-class Scripts : public ItemFileTest, public ::testing::WithParamInterface<ScriptCase> {
+class Scripts : public ItemFileCases<ScriptCase> {
  protected:
   std::string run(const std::string& script) {
     std::istringstream ops(script);
@@ -92,14 +92,14 @@ class Scripts : public ItemFileTest, public ::testing::WithParamInterface<Script
 };
 
 TEST_P(Scripts, Trace) {
-  if (!GetParam().empty) {
+  if (!param().empty) {
     for (const auto& r : kFive) ASSERT_NE(add(r[0], r[1]), 0);
   }
-  EXPECT_EQ(run(GetParam().script), GetParam().trace);
+  EXPECT_EQ(run(param().script), param().trace);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Scripts, ::testing::ValuesIn(kScripts),
-                         [](const auto& info) { return case_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Scripts, ::testing::Combine(kBothStores, ::testing::ValuesIn(kScripts)),
+                         store_case_name<ScriptCase>);
 
 // The renaming loop of the forms: position at the old value, then NEXT and PUT each
 // record with the new first component, until the first component differs.
@@ -115,7 +115,7 @@ const RenameCase kRenames[] = {
     {"new value differs in case only", "old"},
 };
 
-class Rename : public ItemFileTest, public ::testing::WithParamInterface<RenameCase> {};
+class Rename : public ItemFileCases<RenameCase> {};
 
 TEST_P(Rename, VisitsEachRecordOnce) {
   const char* names[] = {"NAA", "OLD", "OLD", "OLD", "OLD", "OLE", "ZZZ", "OLD"};
@@ -129,7 +129,7 @@ TEST_P(Rename, VisitsEachRecordOnce) {
     ASSERT_EQ(errorcode(), 0);
     if (upper(item.NAME.trimmed()) != "OLD") break;
     visited.insert(code());
-    item.NAME = GetParam().to;
+    item.NAME = param().to;
     file.put();
     ASSERT_EQ(errorcode(), 0) << error();
   }
@@ -140,7 +140,7 @@ TEST_P(Rename, VisitsEachRecordOnce) {
     file.next();
     name_of[code()] = item.NAME.trimmed();
   }
-  std::string to = GetParam().to;
+  std::string to = param().to;
   EXPECT_EQ(name_of, (std::map<std::string, std::string>{
                          {"0", "NAA"}, {"1", to}, {"2", to}, {"3", to}, {"4", to}, {"5", "OLE"}, {"6", "ZZZ"}, {"7", to}}));
 }
@@ -155,17 +155,19 @@ TEST_P(Rename, BackwardLoopVisitsEachRecordOnce) {
     file.previous();
     if (upper(item.NAME.trimmed()) != "OLD") break;
     visited.insert(code());
-    item.NAME = GetParam().to;
+    item.NAME = param().to;
     file.put();
     ASSERT_EQ(errorcode(), 0) << error();
   }
   EXPECT_EQ(visited, (std::multiset<std::string>{"1", "3", "5"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Rename, ::testing::ValuesIn(kRenames),
-                         [](const auto& info) { return case_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Rename, ::testing::Combine(kBothStores, ::testing::ValuesIn(kRenames)),
+                         store_case_name<RenameCase>);
 
-TEST_F(ItemFileTest, DeletingInsideALoopVisitsTheRest) {
+class Loops : public ItemFile {};
+
+TEST_P(Loops, DeletingInsideALoopVisitsTheRest) {
   for (const auto& r : kFive) add(r[0], r[1]);
   file.set(BY_GROUP);
   std::vector<std::string> seen;
@@ -182,7 +184,7 @@ TEST_F(ItemFileTest, DeletingInsideALoopVisitsTheRest) {
 // Sequential reads against a model of the order, over random writes and moves: what
 // NEXT, PREVIOUS, EOF, BOF and SKIP see must follow every write at once, in a key
 // and in an index with many equal values.
-class Model : public ItemFileTest, public ::testing::WithParamInterface<KeyId> {
+class Model : public ItemFileCases<KeyId> {
  protected:
   using Entry = std::pair<std::string, int64_t>;  // key value, record number
   struct Fields {
@@ -190,7 +192,7 @@ class Model : public ItemFileTest, public ::testing::WithParamInterface<KeyId> {
   };
 
   std::string key_of(const Fields& f) const {
-    return GetParam() == BY_CODE ? pad(upper(f.code), 4) : pad(upper(f.group), 8);
+    return param() == BY_CODE ? pad(upper(f.code), 4) : pad(upper(f.group), 8);
   }
   bool code_taken(const std::string& c, int64_t other_than) const {
     for (const auto& [n, f] : records_)
@@ -228,7 +230,7 @@ TEST_P(Model, FollowsRandomWritesAndMoves) {
     return Fields{std::string(1, char("ABCDEFGHabcdefgh"[pick(16)])) + std::to_string(pick(10)),
                   "g" + std::to_string(pick(4))};
   };
-  const KeyId key = GetParam();
+  const KeyId key = param();
   file.set(key);
   for (int step = 0; step < 2000; ++step) {
     SCOPED_TRACE(step);
@@ -322,8 +324,13 @@ TEST_P(Model, FollowsRandomWritesAndMoves) {
   EXPECT_EQ(file.records(), int64_t(records_.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, Model, ::testing::Values(BY_CODE, BY_GROUP),
-                         [](const auto& info) { return info.param == BY_CODE ? "Key" : "Index"; });
+INSTANTIATE_TEST_SUITE_P(Orders, Model, ::testing::Combine(kBothStores, ::testing::Values(BY_CODE, BY_GROUP)),
+                         [](const auto& info) {
+                           return store_name(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == BY_CODE ? "_Key" : "_Index");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Stores, Loops, kBothStores, store_only_name);
 
 }  // namespace
 }  // namespace kel::records::testing

@@ -7,8 +7,9 @@
 namespace kel::records::testing {
 namespace {
 
-TEST_F(ItemFileTest, WriteMeetingAHeldLockGives32AndLeavesTheFileIntact) {
-  SQLITE_FILES_ONLY();
+class SqliteSharing : public ItemFile {};
+
+TEST_P(SqliteSharing, WriteMeetingAHeldLockGives32AndLeavesTheFileIntact) {
   add("A");
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(kPath, &other), SQLITE_OK);
@@ -28,7 +29,9 @@ TEST_F(ItemFileTest, WriteMeetingAHeldLockGives32AndLeavesTheFileIntact) {
   EXPECT_EQ(sql(kPath, "PRAGMA integrity_check"), "ok\n");
 }
 
-TEST_F(ItemFileTest, ReadsSeeAnotherUsersWritesOnceTheirSnapshotAges) {
+class Sharing : public ItemFile {};
+
+TEST_P(Sharing, ReadsSeeAnotherUsersWritesOnceTheirSnapshotAges) {
   for (const char* c : {"A", "C", "E", "G"}) add(c);
   Item theirs;
   IndexedFile other(item_layout(), &theirs, kPath);
@@ -58,6 +61,10 @@ TEST_F(ItemFileTest, ReadsSeeAnotherUsersWritesOnceTheirSnapshotAges) {
   EXPECT_EQ(item.NAME.trimmed(), "changed");
   EXPECT_EQ(file.records(), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, SqliteSharing, kFilesOnly, store_only_name);
+
+INSTANTIATE_TEST_SUITE_P(Stores, Sharing, kBothStores, store_only_name);
 
 }  // namespace
 }  // namespace kel::records::testing

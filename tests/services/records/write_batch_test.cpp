@@ -5,10 +5,11 @@
 namespace kel::records::testing {
 namespace {
 
-class WriteBatchTest : public ItemFileTest {
+class WriteBatch : public ItemFile {
  protected:
   void SetUp() override {
-    ItemFileTest::SetUp();
+    ItemFile::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     add("A", "G1");
     add("B", "G1");
     add("C", "G2");
@@ -37,7 +38,7 @@ class WriteBatchTest : public ItemFileTest {
   }
 };
 
-TEST_F(WriteBatchTest, ACommitKeepsEveryWriteAndARefusalInsideLeavesTheOthers) {
+TEST_P(WriteBatch, ACommitKeepsEveryWriteAndARefusalInsideLeavesTheOthers) {
   regroup("G1", "G3", true);
   EXPECT_EQ(codes_by(BY_GROUP), (std::vector<std::string>{"C", "A", "B"}));
   Item other;
@@ -49,7 +50,7 @@ TEST_F(WriteBatchTest, ACommitKeepsEveryWriteAndARefusalInsideLeavesTheOthers) {
   EXPECT_EQ(other.GROUP.trimmed(), "G3");
 }
 
-TEST_F(WriteBatchTest, AnUndoLeavesTheFileAsItWas) {
+TEST_P(WriteBatch, AnUndoLeavesTheFileAsItWas) {
   regroup("G1", "G3", false);
   EXPECT_EQ(codes_by(BY_GROUP), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(file.records(), 3);
@@ -57,13 +58,15 @@ TEST_F(WriteBatchTest, AnUndoLeavesTheFileAsItWas) {
   EXPECT_EQ(file.records(), 4);
 }
 
-TEST_F(WriteBatchTest, ClosingTheFileUndoesWhatWasNotCommitted) {
+TEST_P(WriteBatch, ClosingTheFileUndoesWhatWasNotCommitted) {
   file.begin_writes();
   add("D");
   file.close();
   file.open();
   EXPECT_EQ(file.records(), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, WriteBatch, kBothStores, store_only_name);
 
 }  // namespace
 }  // namespace kel::records::testing
