@@ -68,6 +68,9 @@ struct IndexedFile::Impl {
     return code;
   }
 
+  // Whether a record other than the current one holds the buffer's value of `key`.
+  int find_other(KeyId key, bool& found) { return store().find_other(key, buffer_key(key), current, found); }
+
   // NEXT reads the first entry after (buffer's value, after_number), PREVIOUS the
   // last before (buffer's value, before_number).
   void set_value(KeyId key, int64_t after_number, int64_t before_number);
@@ -246,18 +249,20 @@ void IndexedFile::end_writes(bool commit) {
 bool IndexedFile::duplicate(KeyId key) {
   if (!impl_->usable() || !valid_key(impl_->layout, key)) return false;
   bool found = false;
-  int code = impl_->store().find_other(key, impl_->buffer_key(key), impl_->current, found);
+  int code = impl_->find_other(key, found);
   set_error(code);
   return code == kOk && found;
 }
 
 bool IndexedFile::duplicate() {
-  for (size_t k = 0; k < impl_->layout.keys.size(); ++k) {
-    if (!impl_->layout.keys[k].unique) continue;
-    if (duplicate(KeyId(k))) return true;
-    if (errorcode() != kOk) return false;
+  if (!impl_->usable()) return false;
+  bool found = false;
+  int code = kOk;
+  for (size_t k = 0; k < impl_->layout.keys.size() && code == kOk && !found; ++k) {
+    if (impl_->layout.keys[k].unique) code = impl_->find_other(KeyId(k), found);
   }
-  return false;
+  set_error(code);
+  return code == kOk && found;
 }
 
 void IndexedFile::add_all(const std::function<bool(char* image)>& next) {
