@@ -6,17 +6,11 @@ set -euo pipefail
 completion=$(realpath "$1") kelvanor=$(realpath "$2")
 # shellcheck source=/dev/null
 source "$completion"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelvanor-completion.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh" completion
 cd "$scratch"
 mkdir data
 touch software.csv notes.txt
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # What the completion offers for the last word of LINE, sorted, on one line. The
 # words are split on blanks; a line ending in a blank asks for a new word.
@@ -84,7 +78,4 @@ tables=$({ "$kelvanor" export x.csv --table none 2>&1 || true; } | sed -n 's/.*(
 got=$(offered 'kelvanor export x.csv --table ')
 [[ -n $tables && $got == "$tables" ]] || fail "table names: offered '$got', the program names '$tables'"
 
-if ((failures > 0)); then
-  echo "$failures completion(s) wrong" >&2
-  exit 1
-fi
+finish

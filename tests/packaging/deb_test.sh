@@ -6,14 +6,8 @@
 set -euo pipefail
 build=$(realpath "$1")
 top=$(cd "$(dirname "$0")/../.." && pwd)
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelvanor-deb.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh" deb
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log" >&2
@@ -68,7 +62,4 @@ mkdir "$scratch/elsewhere"
 got=$(cd "$scratch/elsewhere" && PATH="$usr/bin:$PATH" kelvanor --version) || fail "the installed program failed"
 [[ $got == "KELVANOR Release $version" ]] || fail "installed kelvanor --version: '$got', package version $version"
 
-if ((failures > 0)); then
-  echo "$failures check(s) failed on $deb" >&2
-  exit 1
-fi
+finish

@@ -4,14 +4,8 @@
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelvanor-install.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh" install
 
 expected='bin/kelvanor
 share/bash-completion/completions/kelvanor
@@ -42,7 +36,4 @@ check_install "$scratch/prefix" ""
 run_install destdir DESTDIR="$scratch/destdir" cmake --install "$build" --prefix /opt/kelvanor
 check_install "$scratch/destdir" opt/kelvanor
 
-if ((failures > 0)); then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
+finish
