@@ -53,6 +53,9 @@ for gz in "$usr/share/man/man1/kelvanor.1.gz" "$usr/share/doc/kelvanor/changelog
   gzip -t "$gz" || fail "${gz##*/} is not whole"
 done
 zcat "$usr/share/man/man1/kelvanor.1.gz" | cmp -s - "$top/doc/kelvanor.1" || fail "the manual page is not doc/kelvanor.1"
+# The manual page as man formats it (tables included), without a warning.
+warnings=$(zcat "$usr/share/man/man1/kelvanor.1.gz" | groff -t -man -Tutf8 -ww -z 2>&1) || fail "groff failed"
+[[ -z $warnings ]] || fail "the manual page does not format cleanly:"$'\n'"$warnings"
 zcat "$usr/share/doc/kelvanor/changelog.gz" >"$scratch/changelog"
 [[ $(dpkg-parsechangelog -l "$scratch/changelog" -S Version) == "$version" ]] ||
   fail "the changelog's last version is not the package's $version"
