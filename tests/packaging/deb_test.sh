@@ -2,14 +2,14 @@
 # The Debian package of a build: made by CPack into a scratch directory, its control
 # data and contents read by dpkg-deb, unpacked into a scratch root and its program
 # run from there.
-# Usage: deb_test.sh BUILD_DIR
+# Usage: deb_test.sh BUILD_DIR CPACK
 set -euo pipefail
-build=$(realpath "$1")
+build=$(realpath "$1") cpack=$2
 top=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh" deb
 
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log" >&2
   exit 1
 fi

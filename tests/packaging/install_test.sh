@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # cmake --install of a build, under a prefix of its own and under DESTDIR: every
 # file lands under the prefix given, and the installed program runs from PATH.
-# Usage: install_test.sh BUILD_DIR
+# Usage: install_test.sh BUILD_DIR CMAKE
 set -euo pipefail
-build=$(realpath "$1")
+build=$(realpath "$1") cmake=$2
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh" install
 
@@ -31,9 +31,9 @@ check_install() {
   [[ $got == 'KELVANOR Release '* ]] || fail "kelvanor --version installed in $1: '$got'"
 }
 
-run_install prefix cmake --install "$build" --prefix "$scratch/prefix"
+run_install prefix "$cmake" --install "$build" --prefix "$scratch/prefix"
 check_install "$scratch/prefix" ""
-run_install destdir DESTDIR="$scratch/destdir" cmake --install "$build" --prefix /opt/kelvanor
+run_install destdir DESTDIR="$scratch/destdir" "$cmake" --install "$build" --prefix /opt/kelvanor
 check_install "$scratch/destdir" opt/kelvanor
 
 finish
