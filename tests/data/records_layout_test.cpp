@@ -93,7 +93,7 @@ TEST_P(Layouts, FieldsAndKeysAreThoseOfTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Layouts, ::testing::ValuesIn(kLayouts),
-                         [](const auto& info) { return std::string(info.param.prefix); });
+                         [](const auto& instance) { return std::string(instance.param.prefix); });
 
 // The record structs and the layout tables describe the same bytes.
 TEST(RecordImages, StructMembersSitAtTheLayoutOffsets) {

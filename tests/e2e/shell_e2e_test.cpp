@@ -1,9 +1,6 @@
 // The program from outside: its arguments, and a whole run in a terminal.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -18,7 +15,6 @@ using kel::e2e::TmuxSession;
 // A fresh directory to run the program in.
 class ShellE2eTest : public ::testing::Test {
  protected:
-
   using Result = kel::test_support::CommandResult;
   // Runs the program with `args` (shell words) in the directory, stdin from /dev/null.
   Result run_program(const std::string& args) {

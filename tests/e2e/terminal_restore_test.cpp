@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, WayOutTest,
                                          WayOut{"SIGHUP", SIGHUP, 128 + SIGHUP, true},
                                          WayOut{"SIGINT", SIGINT, 128 + SIGINT, true},
                                          WayOut{"crash", SIGSEGV, 128 + SIGSEGV, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // A data file that cannot be opened stops the program; Esc there ends it with exit
 // code 1.
