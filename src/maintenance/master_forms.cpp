@@ -24,6 +24,18 @@ void add_installation_upkeep(FormSpec& spec, const MasterForm& m) {
     if (ACTION_CODE != 1) f.state<MasterLocals>().old_id = upkeep->id.view();
   };
   spec.write = [upkeep](Form& f) { return write_with_installations(*upkeep, f.state<MasterLocals>().old_id.view()); };
+  // The hint's field, just after the id, is a pass-through field: the user backing
+  // up from the field after it (the system/user form's prompt) stops there, and the
+  // way back goes on to the id.
+  spec.field_actions[m.hint_field] = [upkeep, with_table](Form& f) {
+    const int key = screen::keycode();
+    if (key == key::Esc || key == key::Up) {
+      f.screen().select(f.spec().key_field);
+    } else if (with_table && ACTION_CODE == 1 && !upkeep->id.blank()) {
+      HINT_TEXT = kHint;
+    }
+    return Then::Done;
+  };
   if (!with_table) return;
 
   spec.extra_alerts = {key::f(2)};
@@ -38,10 +50,6 @@ void add_installation_upkeep(FormSpec& spec, const MasterForm& m) {
       return Then::Done;
     }
     call_from_field(s, table);
-    return Then::Done;
-  };
-  spec.field_actions[m.hint_field] = [upkeep](Form&) {
-    if (ACTION_CODE == 1 && !upkeep->id.blank()) HINT_TEXT = kHint;
     return Then::Done;
   };
 }

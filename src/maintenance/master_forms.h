@@ -18,7 +18,7 @@ struct MasterLocals {
 struct MasterForm {
   const Upkeep& upkeep;
   void (*installation_table)();  // F2; nullptr for the variants without it
-  int hint_field;                // shows the hint once a new record has an id
+  int hint_field;                // just after the id: shows the hint once a new record has one
 };
 
 // Adds these to `spec` (made by form_frame, with the hint slot where F2 exists).

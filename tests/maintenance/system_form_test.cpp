@@ -82,6 +82,45 @@ TEST_F(SystemFormTest, TheIdsInstallationsFollowTheSystem) {
   }
 }
 
+// The prompt backs up to the id on Esc or Up, in both forms; any other key but Enter
+// beeps and the prompt stays.
+TEST_F(SystemFormTest, ThePromptBacksUpToTheIdOnEscOrUp) {
+  struct Case {
+    const char* name;
+    void (*form)();
+    int key;  // at the prompt
+    bool backs_up;
+  };
+  const Case kCases[] = {
+      {"Esc in SWUSEE", SWUSEE, key::Esc, true},   {"Up in SWUSEE", SWUSEE, key::Up, true},
+      {"Esc in SWUSEES", SWUSEES, key::Esc, true}, {"Up in SWUSEES", SWUSEES, key::Up, true},
+      {"a letter beeps", SWUSEE, 'x', false},      {"Shift-Tab beeps", SWUSEE, key::ShiftTab, false},
+  };
+  const std::vector<int> to_the_prompt = keys_of({"Desk"sv, key::Enter, "pc5"sv, key::Enter});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    press(to_the_prompt);
+    press({c.key});
+    // Backed up, the id is edited again and written as it then stands.
+    if (c.backs_up) press(keys_of({key::Backspace, '6', key::Enter, key::Enter}));
+    data::use_file().get_by_number(0);
+    data::use_file().clear();
+    ACTION_CODE = 1;
+    EXPECT_EQ(run(c.form), c.backs_up);
+    const screen::Grid& after_the_key = screens_seen()[to_the_prompt.size() + 1];
+    EXPECT_EQ(int(after_the_key.at(7, 19).attr), c.backs_up ? 0x70 : 0x1F) << "whether the id is edited";
+    EXPECT_EQ(keys().beeps(), c.backs_up ? 0 : 1);
+    if (!c.backs_up) continue;
+    EXPECT_EQ(ACTION_CODE, 0);
+    for (auto [id, on_file] : {std::pair{"PC6", true}, {"PC5", false}}) {
+      USE.SYSTEMID = id;
+      data::use_file().get(data::USE_KEY::BY_SYSTEMID);
+      EXPECT_EQ(records::errorcode() == 0, on_file) << id;
+    }
+  }
+}
+
 TEST_F(SystemFormTest, AnIdTakenInAnotherCaseIsRefused) {
   press(keys_of({"Laptop"sv, key::Enter, "pc2"sv, key::Enter}));
   open_form(1);
