@@ -320,6 +320,9 @@ Leave Screen::Impl::edit_menu(int n) {
   FieldDef& d = fd(n);
   FieldState& s = st(n);
   s.bar = start_entry(d.entries, variable_text(d), variable_width(d), s.chosen);
+  // The bar shows where the user is; backed into from an entry field, the cursor
+  // would still stand where that field left it.
+  hide_cursor();
   for (;;) {
     draw(n, true);
     const int key = wait_key();

@@ -31,7 +31,8 @@
 //                ends removed, goes into the variable; CHOICE is its number);
 //                choose_at_once makes the letter choose and complete too. Entering
 //                the field puts the bar on the entry whose text (cut to the width of
-//                the variable) equals the variable, else on entry 1.
+//                the variable) equals the variable, else on entry 1. The cursor is
+//                hidden while it has the keys, however it was reached.
 //   Point        a list's bar: completes on every key but Esc (which backs up),
 //                keeping the field selected; completes at once (key 0) when the
 //                list is empty.

@@ -139,6 +139,29 @@ TEST_F(MenuFieldTest, EscBacksUpToTheFieldBeforeWithChoiceZero) {
   EXPECT_EQ(s.choice(), 0);
 }
 
+// The menu shows where the user is by its bar: the cursor an entry field left
+// behind would point somewhere else.
+TEST_F(MenuFieldTest, TheCursorIsHiddenWhileTheMenuHasTheKeys) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // from the entry before the menu
+  };
+  const Case kCases[] = {
+      {"reached forwards", {'1', key::Enter}},
+      {"backed into from the entry after it", {'1', key::Enter, key::Enter, '2', key::Esc}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SnapshotTerminal& terminal = fresh_terminal();
+    for (int k : c.keys) terminal.press(k);
+    Str<3> before, after;
+    Screen s(screen_of({entry(var(before), 1), licence_menu(licence), entry(var(after), 4)}));
+    // ACCEPT returns after each field; the keys run out in the menu.
+    EXPECT_THROW(for (;;) s.accept(), ScriptExhausted);
+    EXPECT_FALSE(last_screen().cursor.visible);
+  }
+}
+
 TEST_F(MenuFieldTest, CompletionChoosesTheEntryUnderTheBar) {
   licence = "S";
   Screen s(screen_of({licence_menu(licence), hot()}));
