@@ -1,5 +1,5 @@
 // A form's entry field as its record's field rule (domain/field_rules.h) makes it:
-// required, capitals only.
+// required, capitals only, a number within its range.
 #pragma once
 
 #include <string_view>

@@ -27,11 +27,22 @@ std::optional<int64_t> parse_number(std::string_view text) {
   constexpr int kMaxDigits = 18;  // stays inside int64_t
   int64_t whole = 0;
   int digits = 0;
+  // Commas stand between thousands: 1 to 3 digits before the first, exactly 3
+  // after each.
+  int group = 0;  // digits since the start or the last comma
+  bool grouped = false;
   for (; i < t.size() && t[i] != '.'; ++i) {
-    if (t[i] == ',' && digits > 0) continue;
+    if (t[i] == ',') {
+      if (group < 1 || group > 3 || (grouped && group != 3)) return std::nullopt;
+      grouped = true;
+      group = 0;
+      continue;
+    }
     if (t[i] < '0' || t[i] > '9' || ++digits > kMaxDigits) return std::nullopt;
     whole = whole * 10 + (t[i] - '0');
+    ++group;
   }
+  if (grouped && group != 3) return std::nullopt;
   bool round_up = false;
   if (i < t.size()) {  // the fraction: only its first digit matters for rounding
     for (size_t j = i + 1; j < t.size(); ++j) {

@@ -18,7 +18,7 @@ int64_t read_int(const char* p, size_t length);
 // Writes the low `length` bytes of `value`.
 void write_int(char* p, size_t length, int64_t value);
 
-// A number as it is typed: an optional sign, digits with thousands commas, an
+// A number as it is typed: an optional sign, digits (commas only between thousands), an
 // optional fraction (rounded half away from zero). Blank gives 0; nullopt for
 // anything else or more than 18 digits.
 std::optional<int64_t> parse_number(std::string_view text);

@@ -133,8 +133,9 @@ TEST_F(SoftwareFormTest, TheLicenceDecidesWhetherTheUsersAreAsked) {
 }
 
 // The replacement cost shows as n,nnn.nn in eight places: a larger amount would show
-// cut ("12,345.0") and be stored as typed, so it is refused like an impossible date.
-TEST_F(SoftwareFormTest, AnAmountWiderThanItsPictureIsRefused) {
+// cut ("12,345.0") and be stored as typed, so it is refused like an impossible date;
+// so is a negative amount (the picture has no sign) and a comma out of its place.
+TEST_F(SoftwareFormTest, AnAmountItsPictureCannotShowIsRefused) {
   struct Case {
     const char* typed;
     bool written;
@@ -146,6 +147,9 @@ TEST_F(SoftwareFormTest, AnAmountWiderThanItsPictureIsRefused) {
       {"9999.50", false, 0},  // rounds up to 10,000.00
       {"12345", false, 0},
       {"99999999", false, 0},
+      {"-999", false, 0},
+      {"1,2,3", false, 0},
+      {"12,34", false, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.typed);

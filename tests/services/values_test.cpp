@@ -16,6 +16,10 @@ TEST(Values, NumbersAsTyped) {
       {"", 0},     {"   ", 0},           {"abc", std::nullopt}, {"1a", std::nullopt}, {".", std::nullopt},
       {"-", std::nullopt}, {"1.2.3", std::nullopt}, {",5", std::nullopt}, {"7.", 7},
       {"999999999999999999", 999999999999999999}, {"1000000000000000000", std::nullopt},
+      // A comma stands between thousands only.
+      {"1,234,567", 1234567}, {"12,345.5", 12346}, {"-1,234", -1234}, {"1,2,3", std::nullopt},
+      {"12,34", std::nullopt}, {"1234,567", std::nullopt}, {"1,,234", std::nullopt}, {"123,", std::nullopt},
+      {"1,234,56", std::nullopt}, {"1,2345", std::nullopt},
   };
   for (const auto& [text, value] : kCases) EXPECT_EQ(parse_number(text), value) << '"' << text << '"';
 }

@@ -22,6 +22,7 @@ FieldDef entry(int row, int col, Var var, Picture picture, EntryOptions options)
   f.edit_attr = options.edit_attr;
   f.required = options.required;
   f.upper = options.upper;
+  f.range = options.range;
   return f;
 }
 

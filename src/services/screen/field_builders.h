@@ -2,6 +2,7 @@
 // its layout: one call per field, with only what differs from the usual.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct EntryOptions {
   bool upper = false;
   int attr = kBase;
   int edit_attr = 0x70;  // while being edited
+  std::optional<NumberRange> range = std::nullopt;  // of a number field
 };
 // Over a fixed-width text, as wide as the text.
 FieldDef entry_field(int row, int col, TextVar var, EntryOptions options = {});

@@ -76,6 +76,7 @@ std::optional<Value> normalise(const FieldDef& def, std::string_view text) {
     case Picture::Number: {
       const auto value = parse_number(text);
       if (!value) return std::nullopt;
+      if (def.range && (*value < def.range->low || *value > def.range->high)) return std::nullopt;
       // A value its picture cannot show would be stored while showing cut, and no
       // report could print it: it does not fit, as an impossible date does not.
       std::string shown = format_number(*value, def.picture);

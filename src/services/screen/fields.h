@@ -16,12 +16,13 @@
 //                Reached backwards with Up it is passed over, unless it is field 1.
 //   PassThrough  like Hot, but also completes when reached backwards with Up.
 //   Entry        a value edited with a picture. Enter, Tab and Down complete it
-//                forwards once the text fits the picture (else a beep and the field
-//                stays); a required field is not left forwards while blank; Esc,
-//                Up and Shift-Tab back up to the previous field (from field 1, the
-//                field completes with that key). Editing keys: printable characters
-//                type at the cursor (insert mode; Ins toggles overwrite), Left,
-//                Right, Home, End, Backspace, Del. Upper-case fields turn a-z to A-Z.
+//                forwards once the text fits the picture and a number its range
+//                (else a beep and the field stays); a required field is not left
+//                forwards while blank; Esc, Up and Shift-Tab back up to the previous
+//                field (from field 1, the field completes with that key). Editing
+//                keys: printable characters type at the cursor (insert mode; Ins
+//                toggles overwrite), Left, Right, Home, End, Backspace, Del.
+//                Upper-case fields turn a-z to A-Z.
 //   Pause        shows its prompt and waits for one key: Esc or Up back up, any
 //                other key completes it with that key.
 //   Menu         a bar over entries: Left/Up and Right/Down move it (wrapping), Home
@@ -54,6 +55,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -106,6 +108,10 @@ struct Picture {
   static Picture date() { return {Date, 8, 0, false, true}; }  // mm/dd/yy
 };
 
+struct NumberRange {
+  int64_t low, high;
+};
+
 // Formats a whole number with a Number picture, right-aligned in its width
 // ("1,234.00" for 1234 with 2 decimals and a comma); blank when 0 and blank_zero.
 std::string format_number(int64_t value, const Picture& picture);
@@ -145,6 +151,9 @@ struct FieldDef {
   bool invisible = false;  // draws nothing (its value is still kept)
   bool required = false;
   bool upper = false;
+  // Number: the values the field takes; another is refused as a text that does not
+  // fit its picture is.
+  std::optional<NumberRange> range = std::nullopt;
   // Pause
   std::string prompt;
   int prompt_attr = kBase;
