@@ -37,6 +37,12 @@ enum class ShownAlone {
   ForTheRun,       // the text stays away while the form is open
 };
 
+// What a blank text (the looked-up record is not on file) does over the code.
+enum class BlankText {
+  Covers,     // the slot is blank all the same
+  ShowsCode,  // the code shows, so the user still sees what the record refers to
+};
+
 // A code field as a form declares it; the form engine (form_engine.h) runs it. The
 // text stands in a slot that starts where the code does and is wider, so it covers
 // the code. The gate, a pass-through field just before the code, tells the user's
@@ -52,6 +58,7 @@ struct CodeField {
   CodeLookup lookup;
   const Str<30>* text;  // in the looked-up file's buffer (CAT:DESCRIPTION)
   ShownAlone shown_alone;
+  BlankText blank_text = BlankText::Covers;
 };
 
 }  // namespace kel::maintenance

@@ -104,6 +104,7 @@ void Form::show_codes() {
 void Form::show_text(const CodeField& code, std::string_view text) {
   const screen::FieldDef& at = spec_.screen.fields[size_t(code.field - 1)];
   screen_.window().show(at.row, at.col, pad(text, code.text->size()), kValueColour);
+  if (code.blank_text == BlankText::ShowsCode && rtrim(text).empty()) screen_.display(code.field);
 }
 
 Then Form::pass_gate(const CodeField& code) {

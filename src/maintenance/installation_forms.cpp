@@ -5,7 +5,8 @@
 //
 // Until the user moves forward into the id, the other side's description covers the
 // id field (a looked-up code, code_field.h), so a deletion shows what the
-// installation is about.
+// installation is about; with no description (the other side is not on file) the id
+// itself shows.
 //
 // The lookup may run the other side's form, which renames or deletes installations;
 // that upkeep gives back the SBS buffer and current record it found (upkeep.h), so
@@ -33,9 +34,12 @@ struct InstallationForm {
 };
 
 FormSpec installation_form(const InstallationForm& f) {
+  // The box and its shadow leave two corners of the window's rectangle to the
+  // screen beneath (the table the form opens over).
   screen::ScreenDef window{11, 28, 7, 44, kFormColour, true, {}, {}};
+  window.cover = screen::Cover::Keep;
   window.items = {
-      screen::Box{1, 1, 6, 43},
+      screen::Box{.row = 1, .col = 1, .rows = 6, .cols = 43, .fill = true},
       screen::Text{1, 3, f.title, kTitleColour},
       screen::Shadow{7, 2, 1, 43, kShadowColour, true},
       screen::Shadow{2, 44, 6, 1, kShadowColour, true},
@@ -59,7 +63,8 @@ FormSpec installation_form(const InstallationForm& f) {
                        .back_to = 1,  // which leaves the form
                        .lookup = f.other_side,
                        .text = &f.description,
-                       .shown_alone = ShownAlone::ForTheRun}};
+                       .shown_alone = ShownAlone::ForTheRun,
+                       .blank_text = BlankText::ShowsCode}};
   return spec;
 }
 

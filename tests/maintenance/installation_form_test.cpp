@@ -176,32 +176,69 @@ TEST_F(InstallationFormTest, AChangeMovesTheInstallationToAnotherSystemOfTheSame
   EXPECT_EQ(installations(), (Installs{{"WP", "PC2"}, {"DB", "PC2"}}));
 }
 
+// The other side's description covers the id; when it is not on file the slot is
+// blank and the id shows, so the user sees which installation is about to go.
 TEST_F(InstallationFormTest, DeletionShowsTheDescriptionAndAsksFirst) {
   struct Case {
     const char* name;
+    void (*form)();
+    const char* software;
     const char* system;
     std::vector<int> keys;
     Installs left;
+    const char* shown;  // where the id is
   };
   const Case kCases[] = {
-      {"Yes deletes", "PC1", {'Y', key::Enter}, {{"WP", "PC2"}}},
-      {"No keeps it", "PC1", {key::Enter}, {{"WP", "PC1"}, {"WP", "PC2"}}},
-      {"a system that is gone", "PC2", {'Y', key::Enter}, {{"WP", "PC1"}}},
+      {"Yes deletes", SWSBSE2, "WP", "PC1", {'Y', key::Enter}, {{"WP", "PC2"}, {"GONE", "PC1"}}, "Desk PC1"},
+      {"No keeps it", SWSBSE2, "WP", "PC1", {key::Enter}, {{"WP", "PC1"}, {"WP", "PC2"}, {"GONE", "PC1"}},
+       "Desk PC1"},
+      {"a system that is gone shows its id", SWSBSE2, "WP", "PC2", {'Y', key::Enter},
+       {{"WP", "PC1"}, {"GONE", "PC1"}}, "PC2"},
+      {"a package shows its product", SWSBSE1, "WP", "PC1", {key::Enter},
+       {{"WP", "PC1"}, {"WP", "PC2"}, {"GONE", "PC1"}}, "WordPerfect"},
+      {"a package that is gone shows its nickname", SWSBSE1, "GONE", "PC1", {'Y', key::Enter},
+       {{"WP", "PC1"}, {"WP", "PC2"}}, "GONE"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     restart();
     install("WP", "PC1");
     install("WP", "PC2");
+    install("GONE", "PC1");
     data::USE.SYSTEMID = "PC2";
     data::use_file().get(data::USE_KEY::BY_SYSTEMID);
     data::use_file().erase();
     for (int k : c.keys) keys().press(k);
-    ASSERT_TRUE(edit("WP", c.system, 3));
+    ASSERT_TRUE(edit(c.software, c.system, 3, c.form));
     EXPECT_EQ(data::ACTION_CODE, 0);
     EXPECT_EQ(installations(), c.left);
-    const std::string description = std::string(c.system) == "PC1" ? "Desk PC1" : "";
-    EXPECT_EQ(text_at(screens_seen()[0], kIdRow, kIdCol, 30), description);
+    EXPECT_EQ(text_at(screens_seen()[0], kIdRow, kIdCol, 30), c.shown);
+  }
+}
+
+// Outside its box and its shadow the screen stays as it was: the form opens over a
+// table whose edges show around it.
+TEST_F(InstallationFormTest, TheFormDrawsItsBoxAndShadowAndNothingElse) {
+  constexpr int kTop = 11, kLeft = 28, kBottom = 16, kRight = 70;  // the box
+  for (void (*form)() : {SWSBSE2, SWSBSE1}) {
+    restart();
+    install("WP", "PC1");
+    for (int r = 1; r <= screen::kRows; ++r)
+      for (int col = 1; col <= screen::kCols; ++col)
+        screen::grid().at(r, col) = {uint8_t('!' + (r * 7 + col) % 90), screen::Attr((r * 13 + col) & 0x7F)};
+    const screen::Grid before = screen::grid();
+    ASSERT_FALSE(edit("WP", "PC1", 2, form));
+    const screen::Grid& g = last_screen();
+    for (int r = 1; r <= screen::kRows; ++r) {
+      for (int col = 1; col <= screen::kCols; ++col) {
+        SCOPED_TRACE("row " + std::to_string(r) + ", column " + std::to_string(col));
+        if (r >= kTop && r <= kBottom && col >= kLeft && col <= kRight) continue;
+        const bool shadow = (r == kBottom + 1 && col > kLeft && col <= kRight + 1) ||
+                            (col == kRight + 1 && r > kTop && r <= kBottom + 1);
+        EXPECT_EQ(g.at(r, col).ch, before.at(r, col).ch);
+        EXPECT_EQ(int(g.at(r, col).attr), shadow ? 0x07 : int(before.at(r, col).attr));
+      }
+    }
   }
 }
 
