@@ -512,7 +512,6 @@ void BrowseTable::run() {
       continue;
     }
 
-    const std::string before = search_;
     if (key::printable(code)) {
       if (search_.size() < search_component().length) search_ += char(code);
     } else if (code == key::Backspace) {
@@ -522,8 +521,11 @@ void BrowseTable::run() {
     }
     show_search();
     if (is_search_key(code)) {
-      if (is_search_key(screen::keyboard())) continue;  // type-ahead first, one search after
-      if (!search_.empty() && search_ != before) search();
+      // Type-ahead first, one search after. The search runs on the whole text typed
+      // since, even when this last key changed nothing (a character beyond the
+      // key's width): the keys before it were deferred.
+      if (is_search_key(screen::keyboard())) continue;
+      if (!search_.empty()) search();
       continue;
     }
     if (!list_action(code)) break;

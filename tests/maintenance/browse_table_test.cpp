@@ -19,6 +19,7 @@ namespace {
 
 using testing::keys_of;
 using data::ACTION_CODE;
+using namespace std::string_view_literals;
 
 // SWPUBT on the screen (window at row 6, column 17).
 constexpr int kFirstListRow = 7, kPageSize = 13;
@@ -213,18 +214,38 @@ TEST_F(BrowseTableTest, TypingFindsTheFirstKeyThatStartsWithTheText) {
   }
 }
 
+// Keys that arrive together (fast typing, a paste, Enter typed ahead) are all
+// waiting before the table takes the first: the file is searched once, on the text
+// shown, before the next key that is no search key is acted on.
 TEST_F(BrowseTableTest, TypeAheadIsCollectedBeforeTheFileIsSearched) {
-  const std::vector<std::string> nicks = fill_publishers(200);
-  for (char ch : std::string("P150")) keys().typeahead(ch);
-  open_table();
-  expect_page(last_screen(), nicks, 149, 1);
-  const int64_t typing = keys().reads.back().by_key - keys().reads.front().by_key;
-  EXPECT_LE(typing, kPageSize) << "one search, not one per character";
+  using namespace key;
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // all waiting at once
+    std::string picked;
+  };
+  const Case kCases[] = {
+      {"the text, then Enter", keys_of({"P150"sv, Enter}), "P150"},
+      {"a character beyond the key's width is dropped", keys_of({"P0500000Z"sv, Enter}), "P051"},
+      {"Backspace among them", keys_of({"P15"sv, Backspace, "9"sv, Enter}), "P190"},
+      {"a move after the text moves from what was found", keys_of({"P15"sv, Down, Enter}), "P151"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    fill_publishers(200);
+    for (int k : c.keys) keys().typeahead(k);
+    open_table();
+    ASSERT_TRUE(returned_);
+    EXPECT_EQ(ACTION_CODE, 0) << "picked";
+    EXPECT_EQ(data::PUB.NICKNAME.trimmed(), c.picked);
+    const int64_t typing = keys().reads.back().by_key - keys().reads.front().by_key;
+    EXPECT_LT(typing, 2 * kPageSize) << "one search (a page and its edges), not one per character";
+  }
 }
 
 TEST_F(BrowseTableTest, AddChangeAndDeleteRefillThePage) {
   using namespace key;
-  using namespace std::string_view_literals;
   struct Case {
     const char* name;
     int records;
@@ -295,7 +316,6 @@ TEST_F(BrowseTableTest, LeavingReturnsThePickOrTheActionCodeItWasGiven) {
 }
 
 TEST_F(BrowseTableTest, AnEmptyFileOpensTheAddFormAtOnce) {
-  using namespace std::string_view_literals;
   struct Case {
     const char* name;
     std::vector<int> keys;
