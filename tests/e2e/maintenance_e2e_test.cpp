@@ -1,9 +1,10 @@
-// Publisher maintenance in a real terminal: three publishers added through the
-// menus, browsed, searched by typing, one changed, one deleted; a second run finds
-// the file as the first left it.
+// Maintenance in a real terminal: three publishers added through the menus,
+// browsed, searched by typing, one changed, one deleted, and a second run finds the
+// file as the first left it; a search that arrives in one write.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "e2e/tmux_session.h"
 
@@ -91,6 +92,40 @@ TEST(MaintenanceInTerminal, PublishersAddedChangedAndDeletedAreThereInTheNextRun
   EXPECT_EQ(key_row(s, 3), "        ");
   s.keys({"Down"});
   EXPECT_TRUE(s.wait_for_at(kDescriptionRow, kDescriptionCol, "Core SystemsX"));
+  s.keys({"Escape", "Escape", "Escape"});
+  ASSERT_TRUE(s.wait_for("Exit Program?"));
+  s.keys({"Right", "Enter"});
+  EXPECT_TRUE(s.wait_for("ended with 0"));
+}
+
+// A search typed faster than the program reads (a paste, Enter typed ahead) arrives
+// in one read; here it is longer than the key, so its last character is dropped.
+TEST(MaintenanceInTerminal, ASearchArrivingInOneWriteMovesTheBarBeforeEnterPicks) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  TmuxSession s("'" KELVANOR_BINARY "'; echo \"ended with $?\"; sleep 60");
+  ASSERT_TRUE(s.wait_for("Maintain Data Base"));
+  s.keys({"Down", "Down", "Enter"});  // System/Users
+  ASSERT_TRUE(s.wait_for("Select:"));
+  s.type("A");
+  for (auto [description, id] : {std::pair{"Desk 1", "pc1"}, {"Desk 2", "pc2"}, {"Server two", "server02"}}) {
+    ASSERT_TRUE(s.wait_for("Record will be Added"));
+    s.type(description);
+    s.keys({"Enter"});
+    s.type(id);
+    s.repeat("Enter", 2);
+    ASSERT_TRUE(s.wait_until_gone(description));
+  }
+  s.keys({"Escape"});  // out of the empty form: back to the mode menu
+
+  s.type("C");
+  ASSERT_TRUE(s.wait_for("Search:"));
+  ASSERT_TRUE(s.wait_for_at(6, 19, "Desk 1"));  // the bar on the first system
+  s.bytes("server02x\r");
+  ASSERT_TRUE(s.wait_for("Record will be Changed")) << s.dump();
+  EXPECT_EQ(s.text_at(6, 19, 10), "Server two") << s.dump();
+  EXPECT_EQ(s.text_at(7, 19, 8), "SERVER02");
+  s.keys({"Escape"});  // the form, back to the table
+  ASSERT_TRUE(s.wait_until_gone("Record will be Changed"));
   s.keys({"Escape", "Escape", "Escape"});
   ASSERT_TRUE(s.wait_for("Exit Program?"));
   s.keys({"Right", "Enter"});
