@@ -30,16 +30,7 @@ TEST(InstallationsInTerminal, ThreeInstallationsRecordedThroughF2FollowTheRename
   ASSERT_TRUE(s.wait_for("Maintain Data Base"));
 
   s.keys({"Down", "Down", "Enter"});  // System/Users
-  ASSERT_TRUE(s.wait_for("Select:"));
-  s.type("A");
-  for (const char* n : {"1", "2", "3"}) {
-    ASSERT_TRUE(s.wait_for("Record will be Added"));
-    s.type(std::string("Desk ") + n);
-    s.keys({"Enter"});
-    s.type(std::string("pc") + n);
-    s.repeat("Enter", 2);
-    ASSERT_TRUE(s.wait_until_gone(std::string("Desk ") + n));
-  }
+  ASSERT_NO_FATAL_FAILURE(kel::e2e::add_systems(s, {{"Desk 1", "pc1"}, {"Desk 2", "pc2"}, {"Desk 3", "pc3"}}));
   s.keys({"Escape", "Escape"});  // the empty form, the mode menu
 
   ASSERT_TRUE(s.wait_for("Maintain Data Base"));

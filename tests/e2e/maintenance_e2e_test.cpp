@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 
+#include "e2e/maintenance_steps.h"
 #include "e2e/tmux_session.h"
 
 namespace {
@@ -105,16 +105,8 @@ TEST(MaintenanceInTerminal, ASearchArrivingInOneWriteMovesTheBarBeforeEnterPicks
   TmuxSession s("'" KELVANOR_BINARY "'; echo \"ended with $?\"; sleep 60");
   ASSERT_TRUE(s.wait_for("Maintain Data Base"));
   s.keys({"Down", "Down", "Enter"});  // System/Users
-  ASSERT_TRUE(s.wait_for("Select:"));
-  s.type("A");
-  for (auto [description, id] : {std::pair{"Desk 1", "pc1"}, {"Desk 2", "pc2"}, {"Server two", "server02"}}) {
-    ASSERT_TRUE(s.wait_for("Record will be Added"));
-    s.type(description);
-    s.keys({"Enter"});
-    s.type(id);
-    s.repeat("Enter", 2);
-    ASSERT_TRUE(s.wait_until_gone(description));
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      kel::e2e::add_systems(s, {{"Desk 1", "pc1"}, {"Desk 2", "pc2"}, {"Server two", "server02"}}));
   s.keys({"Escape"});  // out of the empty form: back to the mode menu
 
   s.type("C");

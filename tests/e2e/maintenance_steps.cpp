@@ -7,6 +7,20 @@
 
 namespace kel::e2e {
 
+void add_systems(const TmuxSession& s, std::initializer_list<std::pair<std::string_view, std::string_view>> systems) {
+  ASSERT_TRUE(s.wait_for("Select:")) << s.dump();
+  s.type("A");
+  for (auto [description, id] : systems) {
+    ASSERT_TRUE(s.wait_for("Record will be Added")) << s.dump();
+    s.type(description);
+    s.keys({"Enter"});
+    s.type(id);
+    s.repeat("Enter", 2);
+    ASSERT_TRUE(s.wait_until_gone(description)) << s.dump();
+  }
+  ASSERT_TRUE(s.wait_for("Record will be Added")) << s.dump();
+}
+
 void begin_new_package(const TmuxSession& s, std::string_view product, std::string_view nickname) {
   ASSERT_TRUE(s.wait_for("Select:")) << s.dump();
   s.type("A");

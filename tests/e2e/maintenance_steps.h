@@ -2,12 +2,17 @@
 // would. Each asserts what it waits for; wrap calls in ASSERT_NO_FATAL_FAILURE.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "e2e/tmux_session.h"
 
 namespace kel::e2e {
 
+// From the system/user selection screen's mode menu: Add, and each system/user
+// (description, id) typed and accepted; ends in the empty add form.
+void add_systems(const TmuxSession& s, std::initializer_list<std::pair<std::string_view, std::string_view>> systems);
 // From the software selection screen's mode menu: Add, and the product and the
 // nickname typed; ends on the category code.
 void begin_new_package(const TmuxSession& s, std::string_view product, std::string_view nickname);
