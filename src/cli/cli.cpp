@@ -36,7 +36,7 @@ constexpr const char* kFooter =
 // A path the user gave, made absolute when the run is to move to another data
 // directory (and left as typed otherwise, for the messages).
 std::string from_here(const std::string& path, const std::string& dir) {
-  if (path.empty() || dir.empty()) return path;
+  if (path.empty() || path == kStandardStream || dir.empty()) return path;
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(path, ec);
   return ec ? path : p.string();
@@ -98,9 +98,20 @@ int on_table(const TableArgs& args, const std::string& dir,
   return work(*table, path);
 }
 
-}  // namespace
+// Writes out and closes standard output, where every subcommand (and help) tells its
+// result: a write that failed there (a full disk, a closed pipe) is a failure
+// like any other, kFailed. `status` is the subcommand's, kept otherwise.
+int close_standard_output(int status) {
+  const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  const int error = errno;
+  const bool closed = std::fclose(stdout) == 0;
+  if (written && closed) return status;
+  // A failed report to standard output has told of it already.
+  if (status == kFailed) return status;
+  return fail(std::string("standard output: ") + std::strerror(written ? errno : error));
+}
 
-int run_command_line(int argc, char** argv) {
+int run_subcommand(int argc, char** argv) {
   CLI::App app{kDescription, "kelvanor"};
   app.footer(kFooter);
   app.set_version_flag("--version", "KELVANOR Release 1.0");
@@ -120,7 +131,7 @@ int run_command_line(int argc, char** argv) {
   CLI::App* report_cmd = app.add_subcommand("report", "write a report as the screens write it to a disk file");
   report_cmd->fallthrough();
   report_cmd->add_option("NAME", report.name, "the report's procedure name, in any case")->required();
-  report_cmd->add_option("--output,-o", report.output, "write to FILE rather than to standard output")
+  report_cmd->add_option("--output,-o", report.output, "write to FILE rather than to standard output (-)")
       ->type_name("FILE");
   report_cmd->add_option("--from", report.from, "SWSUPLU: the lowest system/user id")->type_name("ID");
   report_cmd->add_option("--to", report.to, "SWSUPLU: the highest system/user id")->type_name("ID");
@@ -128,7 +139,8 @@ int run_command_line(int argc, char** argv) {
     std::string all;
     for (const std::string& n : report_names()) all += (all.empty() ? "" : " ") + n;
     return all;
-  }() + "\nSOURCE_DATE_EPOCH (seconds since 1970, UTC), when set, is the date and time in the page headers.");
+  }() + "\nSOURCE_DATE_EPOCH (seconds since 1970, UTC), when set, is the date and time in the page headers.\n\n" +
+                     kFooter);
   report_cmd->callback([&] {
     command = [&] {
       if (int status = refuse_output(report.output)) return status;
@@ -210,6 +222,14 @@ int run_command_line(int argc, char** argv) {
   if (!database.empty() && dir.empty()) return kStartScreens;
   std::fputs("kelvanor: a subcommand is required (try --help)\n", stderr);
   return kUsage;
+}
+
+}  // namespace
+
+int run_command_line(int argc, char** argv) {
+  const int status = run_subcommand(argc, argv);
+  // The screens draw on standard output.
+  return status == kStartScreens ? status : close_standard_output(status);
 }
 
 }  // namespace kel::cli

@@ -8,8 +8,7 @@ namespace kel::cli {
 namespace {
 
 std::string why(const records::IndexedFile& file) {
-  std::string text = std::string(file.layout().file_name) + ": " + records::error();
-  if (std::string server = records::server_message(); !server.empty()) text += " (" + server + ")";
+  const std::string text = std::string(file.layout().file_name) + ": " + records::error_in_words();
   switch (records::errorcode()) {
     case records::kKeysMustBeRebuilt:
       return text + "; start kelvanor to repair it";

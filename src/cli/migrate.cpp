@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/exit_status.h"
+#include "cli/tables.h"
 #include "data/file_walk.h"
 #include "data/records.h"
 #include "services/records/database_setting.h"
@@ -26,7 +27,17 @@ struct Destination {
 };
 
 int fail(const IndexedFile& file, const char* doing) {
-  return cli::fail(std::string(file.layout().file_name) + ": " + doing + " on the server: " + records::error());
+  return cli::fail(std::string(file.layout().file_name) + ": " + doing + " on the server: " +
+                   records::error_in_words());
+}
+
+// What was copied, table by table, as the command line names the tables.
+void tell_copied(const std::string& schema) {
+  std::printf("Copied to schema %s on the server:\n", schema.c_str());
+  for (const Table& table : tables()) {
+    const long long n = static_cast<long long>(table.file().records());
+    std::printf("  %-13s %lld %s\n", std::string(table.name).c_str(), n, n == 1 ? "record" : "records");
+  }
 }
 
 // Opens (or makes) each table on the server; refuses when one holds records.
@@ -86,7 +97,7 @@ int migrate_to(const std::string& connection, const std::string& schema) {
   }
   to.clear();
   records::use_database(files.connection, files.schema);
-  if (status == kDone) std::fputs("kelvanor: the inventory is on the server\n", stderr);
+  if (status == kDone) tell_copied(schema);
   return status;
 }
 

@@ -1,7 +1,12 @@
-// A file the command line writes (an export, a report): written beside its final
-// name under a temporary one and renamed over it only when complete, so that a
-// failed or killed run never leaves half a file where a whole one was expected. A
-// device or a FIFO that is there already is written directly.
+// A file the command line writes (an export, a report). What the name points at is
+// never replaced by something else:
+// - a regular file, or a name that does not exist yet, is written beside its final
+//   name under a temporary one and renamed over it only when complete, so that a
+//   failed or killed run never leaves half a file where a whole one was expected;
+// - a symbolic link is followed, and the rename happens beside the file it leads to
+//   (the link stays a link);
+// - a device, a FIFO or a socket is written directly;
+// - "-" is standard output.
 #pragma once
 
 #include <cstdio>
@@ -9,11 +14,17 @@
 
 namespace kel::cli {
 
+// The name that stands for standard output (and, for import, standard input).
+inline constexpr const char* kStandardStream = "-";
+
+// How a name is told in messages: "standard output" for "-".
+std::string output_name(const std::string& path);
+
 // Why a name may not be written to, as the report destination window refuses it:
 // a data file (a name ending in ".DAT", in any case) or one of SQLite's journal
-// files beside it, or any name of the program's own files (ERROR.LOG, a link to a
-// data file), which are known in the data directory only. Empty when the name may
-// be used.
+// files beside it, or any of the program's own files (ERROR.LOG, a link to a data
+// file; standard output when it is one), which are known in the data directory
+// only. Empty when the name may be used.
 std::string refused_output_name(const std::string& path);
 
 class OutputFile {
@@ -23,14 +34,19 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Nullptr when the temporary file could not be made; failure() tells why.
+  // Nullptr when the file could not be opened; failure() tells why.
   std::FILE* stream() const { return out_; }
-  // Closes and renames the file to its name. False on failure (failure() tells).
+  // Writes out everything, closes the file (standard output is only flushed) and
+  // renames it to its name. False on failure (failure() tells).
   bool commit();
   const std::string& failure() const { return failure_; }
 
  private:
-  std::string path_, temporary_;
+  void open_directly(const std::string& target, bool socket);
+  void open_temporary(const std::string& target);
+  void failed(int error);
+
+  std::string path_, final_, temporary_;
   std::FILE* out_ = nullptr;
   std::string failure_;
 };

@@ -53,13 +53,10 @@ int run_report_request(const ReportRequest& request) {
     return reports::produce(report->definition(), sink, limits, unattended);
   };
 
-  if (request.output.empty()) {
-    const std::string failure = produce_into(stdout, "standard output");
-    return failure.empty() ? kDone : fail(failure);
-  }
   OutputFile out(request.output);
   if (!out.stream()) return fail(out.failure());
-  if (const std::string failure = produce_into(out.stream(), request.output); !failure.empty()) return fail(failure);
+  if (const std::string failure = produce_into(out.stream(), output_name(request.output)); !failure.empty())
+    return fail(failure);
   if (!out.commit()) return fail(out.failure());
   return kDone;
 }

@@ -12,7 +12,7 @@ namespace kel::cli {
 
 struct ReportRequest {
   std::string name;    // a report procedure's name, in any case ("swregl")
-  std::string output;  // empty: standard output
+  std::string output = "-";  // "-": standard output
   // The limits of SWSUPLU; one not given does not bound the range, as one left
   // blank in the limits window.
   std::optional<std::string> from, to;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "services/records/error_state.h"
 #include "services/records/pg_session.h"
 
 namespace kel::records {
@@ -34,6 +35,12 @@ std::string server_message() {
   std::string message = PgSession::of(setting().connection).message();
   message = message.substr(0, message.find('\n'));
   return message;
+}
+
+std::string error_in_words() {
+  std::string text = error();
+  if (std::string server = server_message(); !text.empty() && !server.empty()) text += " (" + server + ")";
+  return text;
 }
 
 bool connection_holds_password(const std::string& connection) {

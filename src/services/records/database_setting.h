@@ -20,6 +20,10 @@ void use_database(const std::string& connection, const std::string& schema = "")
 // With the data on a server: the first line of its last error message (why it
 // cannot be reached, what it refused), for a message in words; else empty.
 std::string server_message();
+// The last file error in words: its text, and with the data on a server the
+// server's own words after it ("PATH NOT FOUND (connection to server ... failed:
+// FATAL: database "x" does not exist)").
+std::string error_in_words();
 
 // Whether a connection string or URI names a password (and so should not be given
 // where others can read it).
