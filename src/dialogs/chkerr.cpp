@@ -5,7 +5,9 @@
 
 #include "services/fixed_string.h"
 #include "services/program.h"
+#include "services/records/database_setting.h"
 #include "services/records/error_state.h"
+#include "services/records/text_codec.h"
 #include "services/screen/fields.h"
 #include "services/screen/keyboard.h"
 #include "dialogs/error_log.h"
@@ -21,6 +23,8 @@ constexpr Attr kBannerColour = 0x4E;  // yellow on red
 constexpr size_t kSavedTextWidth = 32;
 constexpr size_t kLocationWidth = 40;
 constexpr int kBeeps = 3;
+constexpr size_t kWordsWidth = 56;
+constexpr size_t kMostWordLines = 3;
 
 // The banner, one glyph per letter: '#' a full block, '^' an upper half block.
 constexpr const char* kGlyphs[][5] = {
@@ -44,9 +48,32 @@ std::string banner_row(int row) {
   return out;
 }
 
-screen::ScreenDef error_box(std::string_view text, std::string_view location) {
-  screen::ScreenDef def{4, 11, 19, 60, kBoxColour, false, {}, {}};
-  def.items.push_back(screen::Box{1, 1, 19, 60, kFrameColour, screen::BoxStyle::Double});
+// The server's words (UTF-8) as PC characters in lines of the box's width, broken
+// at blanks; what does not fit in the last line is cut, with "..." at its end.
+std::vector<std::string> word_lines(std::string_view utf8) {
+  std::string words(utf8.size(), ' ');
+  words.resize(records::text_codec::to_cp437(utf8, words.data(), words.size()));
+  std::vector<std::string> lines;
+  std::string_view rest = trim(words);
+  while (!rest.empty()) {
+    if (lines.size() + 1 == kMostWordLines && rest.size() > kWordsWidth) {
+      lines.emplace_back(std::string(rtrim(rest.substr(0, kWordsWidth - 3))) + "...");
+      break;
+    }
+    size_t cut = rest.size() <= kWordsWidth ? rest.size() : rest.rfind(' ', kWordsWidth);
+    if (cut == std::string_view::npos || cut == 0) cut = kWordsWidth;
+    lines.emplace_back(rtrim(rest.substr(0, cut)));
+    rest = trim(rest.substr(cut));
+  }
+  return lines;
+}
+
+// With the server's words the box grows by their lines, shown between the box
+// with the error and the last line.
+screen::ScreenDef error_box(std::string_view text, std::string_view location, const std::vector<std::string>& words) {
+  const int rows = 19 + int(words.size());
+  screen::ScreenDef def{4, 11, rows, 60, kBoxColour, false, {}, {}};
+  def.items.push_back(screen::Box{1, 1, rows, 60, kFrameColour, screen::BoxStyle::Double});
   for (int r = 0; r < 5; ++r)
     def.items.push_back(screen::Text{kBannerRow + r, kBannerCol, banner_row(r), kBannerColour});
   def.items.push_back(
@@ -58,7 +85,9 @@ screen::ScreenDef error_box(std::string_view text, std::string_view location) {
   def.items.push_back(screen::Box{13, 9, 4, 44, kBoxColour});
   def.items.push_back(screen::Text{14, 11, center(text, 40), kBoxColour});
   def.items.push_back(screen::Text{15, 11, center(location, 40), kBoxColour});
-  def.items.push_back(screen::Text{18, 17, "Press any key to exit to DOS", kBannerColour});
+  for (size_t i = 0; i < words.size(); ++i)
+    def.items.push_back(screen::Text{17 + int(i), 3, center(words[i], kWordsWidth), kBoxColour});
+  def.items.push_back(screen::Text{rows - 1, 17, "Press any key to exit to DOS", kBannerColour});
   return def;
 }
 
@@ -69,10 +98,11 @@ void CHKERR(std::string_view location) {
   if (code == 0) return;  // the common case: callers check after every read
   const std::string text = pad(records::error(), kSavedTextWidth);
   const std::string place = pad(location, kLocationWidth);
+  const std::string server = records::server_message();
 
-  append_error_log(code, text, place);
+  append_error_log(code, text, place, server);
 
-  screen::Screen box(error_box(text, place));
+  screen::Screen box(error_box(text, place, word_lines(server)));
   for (int i = 0; i < kBeeps; ++i) screen::beep();
   screen::ask();
   end_program(1);

@@ -13,13 +13,15 @@ inline constexpr std::string_view kErrorLogName = "ERROR.LOG";
 
 // The line without its line end: date yy/mm/dd, time hh:mm (24:00 for the first
 // minute after midnight), the code as two raw little-endian bytes, the text in 32
-// and the location in 40 characters, trailing blanks removed.
+// and the location in 40 characters, then the server's words (UTF-8, written as PC
+// characters) when the data is on a server that said why, trailing blanks removed.
 std::string error_log_line(const Clock& clock, int code, std::string_view text,
-                           std::string_view location);
+                           std::string_view location, std::string_view server_words = "");
 
 // Appends the line for `code` to ERROR.LOG in the current directory, at the time of
 // the system clock. A log that cannot be opened or written loses the line silently.
 // Changes the error state of the file services.
-void append_error_log(int code, std::string_view text, std::string_view location);
+void append_error_log(int code, std::string_view text, std::string_view location,
+                      std::string_view server_words = "");
 
 }  // namespace kel::dialogs

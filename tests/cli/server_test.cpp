@@ -78,6 +78,35 @@ TEST_F(ServerCliTest, CheckFindsOnTheServerWhatItFindsOnTheFiles) {
   EXPECT_EQ(server.out, files.out);
 }
 
+TEST_F(ServerCliTest, MigrateSaysWhatItCopied) {
+  add_sound_inventory();
+  const Result r = kelvanor("migrate " + to_, "KELVANOR_SCHEMA=" + schema_ + " ");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "Copied to schema " + schema_ +
+                       " on the server:\n"
+                       "  categories    2 records\n"
+                       "  publishers    2 records\n"
+                       "  software      3 records\n"
+                       "  systems       3 records\n"
+                       "  installations 4 records\n");
+}
+
+// The server's own words, first line only, after the code's text; the code stays 3.
+TEST_F(ServerCliTest, AServerThatCannotBeUsedIsToldInItsOwnWords) {
+  add_sound_inventory();
+  for (const char* command : {"migrate --to \"$KELVANOR_TEST_DATABASE dbname=no_such_db\"",
+                              "--database \"$KELVANOR_TEST_DATABASE dbname=no_such_db\" check",
+                              "--database \"$KELVANOR_TEST_DATABASE dbname=no_such_db\" report swcatl"}) {
+    SCOPED_TRACE(command);
+    const Result r = kelvanor(command);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.err.find("SWCAT010.DAT: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("PATH NOT FOUND (connection to server on socket"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("database \"no_such_db\" does not exist)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
 TEST_F(ServerCliTest, APasswordOnTheCommandLineIsRefused) {
   Result r = kelvanor("migrate --to 'host=/nowhere password=secret'");
   EXPECT_EQ(r.exit_code, 2);

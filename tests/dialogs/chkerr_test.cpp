@@ -8,6 +8,8 @@
 #include <string>
 
 #include "services/fixed_string.h"
+#include "data/records.h"
+#include "services/records/database_setting.h"
 #include "services/records/error_state.h"
 #include "services/screen/keys.h"
 #include "support/screen_cells.h"
@@ -148,6 +150,29 @@ TEST_F(ChkerrTest, TheStopBoxShowsTheErrorAndWaitsForAnyKey) {
     keys().press(k);
     EXPECT_EQ(run([] { CHKERR(); }).exit_code, 1) << "key " << k;
   }
+}
+
+// With the data on a server, what the server (or libpq) said is in the box and in
+// the log, not only the code's text.
+TEST_F(ChkerrTest, TheServersWordsAreShownAndLogged) {
+  fix_clock(Clock{k5March1993, 14, 7, 0});
+  records::use_database("host=/nowhere/kelvanor dbname=inventory");
+  data::cat_file().open();
+  ASSERT_EQ(records::errorcode(), records::kPathNotFound);
+  const std::string words = records::server_message();
+  ASSERT_NE(words.find("/nowhere/kelvanor"), std::string::npos) << words;
+  const Outcome waiting = run([] { CHKERR("VIEW_/620"); });
+  records::use_database("");
+  ASSERT_TRUE(waiting.waiting);
+  const screen::Grid& g = last_screen();
+  std::string shown;
+  for (int row = 20; row <= 23; ++row) shown += std::string(trim(g.row_text(row).substr(12, 56))) + " ";
+  EXPECT_NE(shown.find("connection to server on socket \"/nowhere/kelvanor/.s.PGSQL"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("failed: No such file or directory"), std::string::npos) << shown;
+  expect_cells(g, {17, 21, center("PATH NOT FOUND", 40), 0x4F});
+  expect_cells(g, {24, 27, "Press any key to exit to DOS", 0x4E});
+  EXPECT_EQ(read_file("ERROR.LOG"), std::string("93/03/0514:07\x03\x00", 15) + pad("PATH NOT FOUND", 32) +
+                                        pad("VIEW_/620", 40) + words + "\r\n");
 }
 
 TEST_F(ChkerrTest, ALogThatCannotBeOpenedKeepsItsLinesAndTheRunStillEnds) {
