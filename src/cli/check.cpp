@@ -116,10 +116,11 @@ bool Check::read_packages() {
   IndexedFile& file = data::reg_file();
   return walk(file, data::REG_KEY::BY_NICKNAME, [&] {
     const std::string nickname = text(REG.NICKNAME.view());
-    if (!categories_.count(file.key_value(data::REG_KEY::BY_CATEGORY))) {
+    // A code left blank (the form's lookup closed without a choice) names nothing.
+    if (!REG.CATEGORY.blank() && !categories_.count(file.key_value(data::REG_KEY::BY_CATEGORY))) {
       problem("package " + nickname + ": its category \"" + text(REG.CATEGORY.view()) + "\" is not on file");
     }
-    if (!publishers_.count(file.key_value(data::REG_KEY::BY_AUTHOR))) {
+    if (!REG.AUTHOR.blank() && !publishers_.count(file.key_value(data::REG_KEY::BY_AUTHOR))) {
       problem("package " + nickname + ": its publisher \"" + text(REG.AUTHOR.view()) + "\" is not on file");
     }
     package_of_[file.key_value(data::REG_KEY::BY_NICKNAME)] = packages_.size();

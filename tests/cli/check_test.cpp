@@ -19,6 +19,16 @@ TEST_F(CheckTest, ASoundInventoryPassesWithItsLicenceTable) {
   EXPECT_EQ(r.err, "");
 }
 
+// The forms leave the category and the publisher blank when none is chosen.
+TEST_F(CheckTest, ABlankCodeNamesNothingAndIsNoProblem) {
+  add_sound_inventory();
+  add_package("FREE", "Freeware", 'S', 0, "", "");
+  add_package("HALF", "Half Known", 'S', 0, "", "WP");
+  const Result r = kelvanor("check");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("The inventory is whole."), std::string::npos) << r.out;
+}
+
 TEST_F(CheckTest, EachFaultIsFoundAndTheRunEndsWithOne) {
   add_sound_inventory();
   add_sbs("GHOST", "PC1");                            // a package not on file
