@@ -15,6 +15,7 @@
 
 #include "cli/csv.h"
 #include "cli/exit_status.h"
+#include "cli/pause_point.h"
 #include "cli/progress.h"
 #include "data/file_walk.h"
 #include "services/fixed_string.h"
@@ -73,10 +74,14 @@ class Import {
 
  private:
   bool prepare();
+  bool read_references();
   bool read_header(std::vector<std::string>& names);
   bool check_row(const std::vector<std::string>& fields, long line);
+  bool check_references(const char* image, long line);
   void check_duplicates();
-  std::string write_all();
+  std::vector<IndexedFile*> files_written_and_referenced() const;
+  int write_checked(const std::string& file_name);
+  std::string add_rows();
   void refuse(long line, std::string_view field, std::string reason) {
     refusals_.push_back({line, std::string(field), std::move(reason)});
   }
@@ -115,8 +120,12 @@ bool Import::prepare() {
     unique_keys_.push_back({key, {}});
     if (!read_keys(file, key, unique_keys_.back().on_file)) return false;
   }
+  return read_references();
+}
+
+bool Import::read_references() {
   const domain::RecordRules& rules = table_.rules();
-  referenced_.resize(layout_.fields.size());
+  referenced_.assign(layout_.fields.size(), std::nullopt);
   for (size_t f = 0; f < rules.fields.size(); ++f) {
     if (const domain::Reference* ref = rules.fields[f].reference) {
       referenced_[f].emplace();
@@ -174,7 +183,22 @@ bool Import::check_row(const std::vector<std::string>& fields, long line) {
       sound = false;
     }
   }
-  if (!sound) return false;
+  if (!sound || !check_references(image, line)) return false;
+  for (const UniqueKey& unique : unique_keys_) {
+    if (!unique.on_file.empty() && unique.on_file.count(file.key_value(unique.key))) {
+      refuse(line, layout_.keys[size_t(unique.key)].name, "a record with this key is on file already");
+      return false;
+    }
+  }
+  accepted_.append(image, layout_.record_length);
+  lines_.push_back(line);
+  return true;
+}
+
+// Each code of the record `image` that must name a record of another file names one.
+bool Import::check_references(const char* image, long line) {
+  const domain::RecordRules& rules = table_.rules();
+  bool sound = true;
   for (size_t f = 0; f < layout_.fields.size(); ++f) {
     if (!referenced_[f]) continue;
     const records::FieldSpec& spec = layout_.fields[f];
@@ -187,16 +211,6 @@ bool Import::check_row(const std::vector<std::string>& fields, long line) {
              std::string(rules.fields[f].reference->what) + " \"" + printable_record_text(rtrim(value)) + "\" is not on file");
       sound = false;
     }
-  }
-  for (const UniqueKey& unique : unique_keys_) {
-    if (!unique.on_file.empty() && unique.on_file.count(file.key_value(unique.key))) {
-      refuse(line, layout_.keys[size_t(unique.key)].name, "a record with this key is on file already");
-      return false;
-    }
-  }
-  if (sound) {
-    accepted_.append(image, layout_.record_length);
-    lines_.push_back(line);
   }
   return sound;
 }
@@ -241,10 +255,66 @@ void Import::tell_refusals() {
     std::fprintf(stderr, "kelvanor: %s:%ld: %s%s%s\n", path_.c_str(), r.line, r.field.c_str(),
                  r.field.empty() ? "" : ": ", r.reason.c_str());
   }
+  refusals_.clear();
+}
+
+// The file written first, then each file its rows refer to, in the order of the
+// layout's fields: the order in which the upkeep of the forms holds the
+// installations and then a package or system/user, so that the two never wait for
+// each other.
+std::vector<IndexedFile*> Import::files_written_and_referenced() const {
+  std::vector<IndexedFile*> files{&table_.file()};
+  for (const domain::FieldRule& rule : table_.rules().fields) {
+    if (!rule.reference) continue;
+    IndexedFile* file = &rule.reference->file();
+    if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+  }
+  return files;
+}
+
+// The checked rows go in while the file and every file they refer to are held
+// against other writers, after their references were read again there: a package
+// deleted since the check (in the screens, by another user) refuses the rows that
+// name it, and a delete that comes later waits until the rows are in.
+int Import::write_checked(const std::string& file_name) {
+  const std::vector<IndexedFile*> held = files_written_and_referenced();
+  size_t begun = 0;
+  for (; begun < held.size(); ++begun) {
+    held[begun]->begin_writes();
+    if (records::errorcode() != records::kOk) break;
+  }
+  std::string why = begun < held.size() ? std::string(held[begun]->layout().file_name) + ": " + records::error() : "";
+  long refused = 0;
+  if (why.empty() && !read_references()) why = "cannot read the files it refers to: " + records::error();
+  if (why.empty()) {
+    for (size_t r = 0; r < lines_.size(); ++r)
+      if (!check_references(accepted_.data() + r * layout_.record_length, lines_[r])) ++refused;
+  }
+  if (why.empty() && refused == 0) {
+    pause_point("import-held");
+    why = add_rows();
+  }
+  // The rows commit first, while the files they refer to are still held.
+  for (size_t i = 0; i < begun; ++i) {
+    held[i]->end_writes(why.empty() && refused == 0);
+    if (why.empty() && records::errorcode() != records::kOk) {
+      why = std::string(held[i]->layout().file_name) + ": " + records::error();
+    }
+  }
+  if (refused > 0) {
+    tell_refusals();
+    std::fprintf(stderr, "kelvanor: %s: %ld of %ld rows refused (the files changed since they were checked); "
+                 "nothing written\n", path_.c_str(),
+                 refused, rows_);
+    return kProblems;
+  }
+  if (!why.empty()) return fail(why + "; nothing written");
+  std::printf("%ld rows added to %s\n", rows_, file_name.c_str());
+  return kDone;
 }
 
 // Empty when every row was added, else why not (and nothing was).
-std::string Import::write_all() {
+std::string Import::add_rows() {
   const size_t size = layout_.record_length;
   const int64_t rows = int64_t(lines_.size());
   Progress progress("import", rows);
@@ -255,7 +325,8 @@ std::string Import::write_all() {
     progress.update(++done);
     return true;
   });
-  return records::error();
+  const std::string why = records::error();
+  return why.empty() ? why : std::string(layout_.file_name) + ": " + why;
 }
 
 int Import::run(bool dry_run) {
@@ -302,9 +373,8 @@ int Import::run(bool dry_run) {
     std::printf("%ld rows checked; all would be added to %s (dry run: nothing written)\n", rows_, file_name.c_str());
     return kDone;
   }
-  if (std::string why = write_all(); !why.empty()) return fail(file_name + ": " + why + "; nothing written");
-  std::printf("%ld rows added to %s\n", rows_, file_name.c_str());
-  return kDone;
+  pause_point("import-checked");
+  return write_checked(file_name);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "cli/tables.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "data/records.h"
 #include "services/fixed_string.h"
+#include "services/cp437.h"
 #include "services/records/text_codec.h"
 #include "services/values.h"
 
@@ -16,18 +18,40 @@ using domain::ValueKind;
 using records::FieldSpec;
 using records::FieldType;
 
-// The CP437 bytes of UTF-8 text, if every character has one and none is a control
-// character (which no form lets anybody type, and which would break a report's
-// lines).
-std::optional<std::string> storable(std::string_view utf8) {
-  for (unsigned char c : utf8)
-    if (c < 0x20 || c == 0x7F) return std::nullopt;
-  std::string out(utf8.size(), ' ');
-  out.resize(records::text_codec::to_cp437(utf8, out.data(), out.size()));
-  // Characters outside the code page come back as '?'.
-  auto marks = [](std::string_view s) { return std::count(s.begin(), s.end(), '?'); };
-  if (marks(out) != marks(utf8)) return std::nullopt;
+// The bytes no form takes from the keyboard: control characters, which would also
+// steer a terminal or printer a report goes to, and the blank-looking 0xFF.
+bool typeable(uint8_t byte) { return byte >= 0x20 && byte != 0x7F && byte != 0xFF; }
+
+std::string hex(std::string_view bytes) {
+  std::string out;
+  char two[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(two, sizeof two, "%02X", c);
+    out += (out.empty() ? "" : " ") + std::string(two);
+  }
   return out;
+}
+
+// The CP437 bytes of the UTF-8 `text` in `bytes`, or why they cannot be stored,
+// naming the character (from 1) where the fault is.
+std::optional<std::string> to_record_text(std::string_view text, std::string& bytes) {
+  bytes.clear();
+  for (size_t at = 0, character = 1; at < text.size(); ++character) {
+    const kel::cp437::Utf8Char c = kel::cp437::decode_utf8(text.substr(at));
+    const std::string where = "character " + std::to_string(character);
+    if (c.length == 0) {
+      return where + " is no valid UTF-8 (bytes " + hex(text.substr(at, std::min<size_t>(3, text.size() - at))) + ")";
+    }
+    const int byte = kel::cp437::from_unicode(c.code_point);
+    if (byte < 0) return where + " is outside the PC character set";
+    if (!typeable(uint8_t(byte))) {
+      return where + " stands for the control byte " + hex(std::string(1, char(byte))) +
+             ", which no form takes";
+    }
+    bytes.push_back(char(byte));
+    at += c.length;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -77,10 +101,9 @@ void append_field_text(const FieldSpec& f, const FieldRule& rule, const char* im
 std::optional<std::string> store_field_text(const FieldSpec& f, const FieldRule& rule, std::string_view text,
                                             char* image) {
   if (f.type == FieldType::String) {
-    const auto bytes = storable(text);
-    if (!bytes) return std::string("holds a character that cannot be stored (a control character or one "
-                                   "outside the PC character set)");
-    const std::string_view value = rtrim(*bytes);
+    std::string bytes;
+    if (auto fault = to_record_text(text, bytes)) return fault;
+    const std::string_view value = rtrim(bytes);
     if (auto fault = domain::text_fault(rule, f.length, value)) return fault;
     const std::string padded = pad(value, f.length);
     std::memcpy(image + f.offset, padded.data(), f.length);

@@ -103,7 +103,17 @@ Block Block::bytes(std::string image, int lines) {
 void Block::render(std::string& out, const RunState& run) const {
   size_t base = out.size();
   out += image_;
-  for (const Placed& p : slots_) p.fill(out.data() + base + p.offset, p.width, run);
+  for (const Placed& p : slots_) {
+    char* slot = out.data() + base + p.offset;
+    p.fill(slot, p.width, run);
+    // A value on file may hold bytes no form lets in (written by another tool): a
+    // control byte would steer the terminal or printer, so it prints as a blank.
+    // The block's own CR, LF and FF lie outside its slots.
+    std::replace_if(slot, slot + p.width, [](char c) {
+      const auto b = uint8_t(c);
+      return b < 0x20 || b == 0x7F || b == 0xFF;
+    }, ' ');
+  }
 }
 
 }  // namespace kel::reports

@@ -79,7 +79,8 @@ class Block {
   static Block bytes(std::string image, int lines);
 
   int lines() const { return lines_; }
-  // Appends the image with its slots filled to `out`.
+  // Appends the image with its slots filled to `out`; a control byte, 0x7F or 0xFF
+  // that a slot's value holds is written as a blank.
   void render(std::string& out, const RunState& run = {}) const;
 
  private:

@@ -58,6 +58,29 @@ void append_utf8(char32_t u, std::string& out) {
   }
 }
 
+Utf8Char decode_utf8(std::string_view text) {
+  const auto lead = uint8_t(text[0]);
+  if (lead < 0x80) return {lead, 1};
+  // The shortest form of each length starts at `least`; C0, C1 and F5 to FF start none.
+  struct Form {
+    size_t length;
+    char32_t least;
+  };
+  const Form form = lead >= 0xC2 && lead <= 0xDF   ? Form{2, 0x80}
+                    : lead >= 0xE0 && lead <= 0xEF ? Form{3, 0x800}
+                    : lead >= 0xF0 && lead <= 0xF4 ? Form{4, 0x10000}
+                                                   : Form{0, 0};
+  if (form.length == 0 || text.size() < form.length) return {0, 0};
+  char32_t u = lead & (0x7Fu >> form.length);
+  for (size_t i = 1; i < form.length; ++i) {
+    const auto c = uint8_t(text[i]);
+    if ((c & 0xC0) != 0x80) return {0, 0};
+    u = (u << 6) | (c & 0x3Fu);
+  }
+  if (u < form.least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return {0, 0};
+  return {u, form.length};
+}
+
 int from_unicode(char32_t code_point) {
   static const Reverse reverse;
   return code_point < 0x10000 ? reverse.byte_of[code_point] : -1;

@@ -1,13 +1,18 @@
 // kelvanor import: every row checked by the forms' rules, all or nothing written.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "cli/cli_fixture.h"
+#include "services/records/database_setting.h"
 #include "support/wait_until.h"
 
 extern char** environ;
@@ -139,6 +144,53 @@ TEST_F(ImportTest, WhatIsEchoedCannotSteerTheTerminal) {
   EXPECT_NE(r.err.find("in.csv:1: CAT\u2190[2JEGORY: no such field in categories"), std::string::npos) << r.err;
 }
 
+// Text is taken only as the bytes a form would take from the keyboard: none that
+// would steer a terminal or printer (the PC glyphs of control bytes are those
+// bytes), and only valid UTF-8, each named by its line, field and character.
+TEST_F(ImportTest, BytesNoFormTakesAreRefusedWhereTheyAre) {
+  struct Case {
+    const char* row;   // line 3, after the good line 2
+    const char* told;  // after "in.csv:3: "
+  };
+  const Case kCases[] = {
+      {"WP,x\u2190[31mRED\u2190]0;T\u2022", "DESCRIPTION: character 2 stands for the control byte 1B"},
+      {"WP,a\u25D9b", "DESCRIPTION: character 2 stands for the control byte 0A"},
+      {"WP,a\u2640", "DESCRIPTION: character 2 stands for the control byte 0C"},
+      {"WP,\u266A", "DESCRIPTION: character 1 stands for the control byte 0D"},
+      {"WP,ab\u2302", "DESCRIPTION: character 3 stands for the control byte 7F"},
+      {"WP,no\u00A0break", "DESCRIPTION: character 3 stands for the control byte FF"},
+      {"WP,\u2400", "DESCRIPTION: character 1 stands for the control byte 00"},
+      {"WP,tab\there", "DESCRIPTION: character 4 stands for the control byte 09"},
+      {"WP,esc\x1b[2J", "DESCRIPTION: character 4 stands for the control byte 1B"},
+      {"W\u25D9,In the key", "CATEGORY: character 2 stands for the control byte 0A"},
+      {"WP,a\xC0\x8A", "DESCRIPTION: character 2 is no valid UTF-8 (bytes C0 8A)"},
+      {"WP,\xC0\x80", "DESCRIPTION: character 1 is no valid UTF-8 (bytes C0 80)"},
+      {"WP,ab\xE0\x80\x9B", "DESCRIPTION: character 3 is no valid UTF-8 (bytes E0 80 9B)"},
+      {"WP,a\xC3(b", "DESCRIPTION: character 2 is no valid UTF-8 (bytes C3 28 62)"},
+      {"WP,\xED\xA0\x80", "DESCRIPTION: character 1 is no valid UTF-8 (bytes ED A0 80)"},
+      {"WP,\xF4\x90\x80\x80", "DESCRIPTION: character 1 is no valid UTF-8 (bytes F4 90 80)"},
+      {"WP,cut\xE2\x94", "DESCRIPTION: character 4 is no valid UTF-8 (bytes E2 94)"},
+      {"WP,\x80", "DESCRIPTION: character 1 is no valid UTF-8 (bytes 80)"},
+      {"WP,\u4E2D", "DESCRIPTION: character 1 is outside the PC character set"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.row);
+    write_file("in.csv", std::string("CATEGORY,DESCRIPTION\r\nDB,Data Base\r\n") + c.row + "\r\n");
+    const Result r = kelvanor("import in.csv --table categories");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(std::string("in.csv:3: ") + c.told), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(records_of(data::cat_file), 0);
+  }
+  // What the PC character set has is stored as its bytes.
+  write_file("in.csv", "CATEGORY,DESCRIPTION\r\nWP,Caf\u00E9 \u2591\u03C0\r\n");
+  EXPECT_EQ(kelvanor("import in.csv --table categories").exit_code, 0);
+  reopen();
+  data::CAT.CATEGORY = "WP";
+  data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
+  EXPECT_EQ(data::CAT.DESCRIPTION.trimmed(), "Caf\x82 \xB0\xE3");
+}
+
 TEST_F(ImportTest, AKillDuringALargeImportLeavesTheFilesAsTheyWere) {
   add_cat("WP", "Word Processing");
   add_pub("MSOFT", "Microsoft");
@@ -174,6 +226,120 @@ TEST_F(ImportTest, AKillDuringALargeImportLeavesTheFilesAsTheyWere) {
   const Result check = kelvanor("check");
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 }
+
+// An import of installations of one package while another program deletes that
+// package at an exact step of the import: once the rows were checked, the import
+// must see the delete and refuse them all; once it holds the files to write, the
+// delete must wait (and, held on, fail) while every row goes in. On the files and,
+// with the test server, on a schema of it.
+class ImportRaceTest : public ImportTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    add_sound_inventory();
+    add_package("SOLO", "Installed nowhere yet", 'S', 0, "MSOFT", "WP");
+    if (!GetParam()) return;
+    const char* server = std::getenv("KELVANOR_TEST_DATABASE");
+    if (!server) GTEST_SKIP() << "no test server (scripts/with-test-server)";
+    schema_ = "import_race_" + std::to_string(::getpid());
+    const Result moved = kelvanor(std::string("migrate --to '") + server + "'", "KELVANOR_SCHEMA=" + schema_ + " ");
+    ASSERT_EQ(moved.exit_code, 0) << moved.err;
+    on_server_ = std::string("KELVANOR_DATABASE=") + server + "\nKELVANOR_SCHEMA=" + schema_;
+    data::close_all_files();
+    records::use_database(server, schema_);
+  }
+  void TearDown() override {
+    if (schema_.empty()) return;
+    data::close_all_files();
+    records::use_database("");
+    kelvanor_free("psql -q \"$KELVANOR_TEST_DATABASE\" -c 'DROP SCHEMA IF EXISTS " + schema_ + " CASCADE' >/dev/null");
+  }
+
+  // Runs the import of `csv` into the installations, held at pause point `point`
+  // while `meanwhile` runs in this process; the exit status and standard error.
+  Result import_held_at(const std::string& point, const std::function<void()>& meanwhile) {
+    data::close_all_files();
+    int reached[2], resume[2];
+    if (pipe(reached) != 0 || pipe(resume) != 0) return {-1, "", "no pipe"};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("KELVANOR_PAUSE=" + point + ":" + std::to_string(reached[1]) + ":" + std::to_string(resume[0]));
+    for (size_t at = 0; !on_server_.empty() && at != std::string::npos;) {
+      const size_t end = on_server_.find('\n', at);
+      env.push_back(on_server_.substr(at, end == std::string::npos ? end : end - at));
+      at = end == std::string::npos ? end : end + 1;
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "stderr.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "stdout.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addclose(&actions, reached[0]);
+    posix_spawn_file_actions_addclose(&actions, resume[1]);
+    const char* argv[] = {KELVANOR_BINARY, "import", "in.csv", "--table", "installations", nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, KELVANOR_BINARY, &actions, nullptr, const_cast<char**>(argv), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(reached[1]);
+    close(resume[0]);
+    char byte = 0;
+    // The end of the pipe instead of its byte: the import ended before the point.
+    const bool paused = spawned == 0 && read(reached[0], &byte, 1) == 1;
+    if (paused) meanwhile();
+    data::close_all_files();
+    // Only a paused import reads the pipe: one that ended would leave nobody to.
+    const bool resumed = paused && write(resume[1], &byte, 1) == 1;
+    close(resume[1]);
+    close(reached[0]);
+    int status = 0;
+    if (spawned == 0) waitpid(pid, &status, 0);
+    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file("stdout.out"), read_file("stderr.out")};
+    EXPECT_TRUE(resumed) << "the import never reached " << point << ": " << r.err;
+    return r;
+  }
+  // Deletes the package SOLO from this process's handle; the error code.
+  static int delete_solo() {
+    reopen();
+    data::REG.NICKNAME = "SOLO";
+    data::reg_file().get(data::REG_KEY::BY_NICKNAME);
+    if (records::errorcode() != records::kOk) return records::errorcode();
+    data::reg_file().erase();
+    return records::errorcode();
+  }
+  bool solo_on_file() {
+    reopen();
+    data::REG.NICKNAME = "SOLO";
+    data::reg_file().get(data::REG_KEY::BY_NICKNAME);
+    return records::errorcode() == records::kOk;
+  }
+
+  std::string schema_, on_server_;
+};
+
+TEST_P(ImportRaceTest, ADeleteOfAPackageEitherRefusesTheImportOrWaitsForIt) {
+  write_file("in.csv", "SOFTWARE,SYSTEMID\r\nSOLO,PC1\r\nSOLO,PC2\r\nSOLO,LAB\r\n");
+  int deleted = -1;
+  const Result refused = import_held_at("import-checked", [&] { deleted = delete_solo(); });
+  EXPECT_EQ(deleted, records::kOk);
+  EXPECT_EQ(refused.exit_code, 1) << refused.out;
+  EXPECT_NE(refused.err.find("in.csv:3: SOFTWARE: software package \"SOLO\" is not on file"), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("3 of 3 rows refused"), std::string::npos) << refused.err;
+  EXPECT_EQ(records_of(data::sbs_file), 4);
+
+  add_package("SOLO", "Installed nowhere yet", 'S', 0, "MSOFT", "WP");
+  const Result added = import_held_at("import-held", [&] { deleted = delete_solo(); });
+  EXPECT_EQ(deleted, records::kFileLocked);
+  EXPECT_EQ(added.exit_code, 0) << added.err;
+  EXPECT_NE(added.out.find("3 rows added"), std::string::npos) << added.out;
+  EXPECT_EQ(records_of(data::sbs_file), 7);
+  EXPECT_TRUE(solo_on_file());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ImportRaceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Server" : "Files"; });
 
 }  // namespace
 }  // namespace kel::cli::testing

@@ -58,6 +58,28 @@ TEST_F(ReportCliTest, EachReportEqualsTheScreensDiskFile) {
   }
 }
 
+// A value on file holding control bytes (written by another tool) prints them as
+// blanks: nothing stored steers the terminal or printer the report goes to, and the
+// report's own CR, LF and FF are where they were.
+TEST_F(ReportCliTest, ControlBytesOnFilePrintAsBlanks) {
+  const std::string stored("x\x1B[31mRED\x1B]0;T\x07\r\n\f\x7F\xFF\x00z\x82", 23);
+  std::string blanked = stored;
+  for (char& c : blanked)
+    if (uint8_t(c) < 0x20 || uint8_t(c) == 0x7F || uint8_t(c) == 0xFF) c = ' ';
+  add_cat("WP", stored);
+  const Result hostile = kelvanor("report swcatl", kFixedClock);
+  reopen();
+  data::CAT.CATEGORY = "WP";
+  data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
+  data::CAT.DESCRIPTION = blanked;
+  data::cat_file().put();
+  ASSERT_EQ(records::errorcode(), 0) << records::error();
+  const Result clean = kelvanor("report swcatl", kFixedClock);
+  ASSERT_EQ(hostile.exit_code, 0) << hostile.err;
+  EXPECT_EQ(hostile.out, clean.out);
+  EXPECT_NE(clean.out.find("x [31mRED ]0;T       z\x82"), std::string::npos) << clean.out;
+}
+
 TEST_F(ReportCliTest, RefusalsAndFailures) {
   add_sound_inventory();
   struct Case {

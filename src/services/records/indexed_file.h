@@ -160,7 +160,8 @@ class IndexedFile {
   // set aside while the records go in and built once at the end, several times
   // faster than keeping them current row by row. Nothing is kept unless every
   // record went in and every key holds: 40 when a unique key finds two records
-  // with one value.
+  // with one value. Inside begin_writes() the records are part of that
+  // transaction: kept when it commits, undone when it is undone.
   void add_all(const std::function<bool(char* image)>& next);
 
   // Every record in the order of `key` (kRecordOrder too; equal values of an index

@@ -113,13 +113,19 @@ class PostgresStore final : public RecordStore {
     return code != kOk ? code : ended;
   }
 
+  // The table is held against other sessions' writes (they wait, as on the files),
+  // not against their reads, until the transaction ends.
   int begin_writes() override {
     int code = session_.begin();
-    if (code == kOk) {
-      ++writes_;
-      generation_ = session_.generation();
+    if (code != kOk) return code;
+    code = session_.exec("LOCK TABLE " + table_.table() + " IN SHARE ROW EXCLUSIVE MODE");
+    if (code != kOk) {
+      session_.end(false);
+      return code;
     }
-    return code;
+    ++writes_;
+    generation_ = session_.generation();
+    return kOk;
   }
 
   int end_writes(bool commit) override {

@@ -195,10 +195,11 @@ class SqliteStore final : public RecordStore {
 
   int insert_all(const std::function<bool(char*)>& next) override {
     reads.leave();
-    int rc = exec(db, "BEGIN IMMEDIATE");
+    // Inside begin_writes the rows are part of that transaction, undone with it.
+    int rc = exec(db, within_writes ? "SAVEPOINT insert_all" : "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) rc = load_without_keys(db, inserted, layout, next);
-    if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
-    if (rc != SQLITE_OK) exec(db, "ROLLBACK");
+    if (rc == SQLITE_OK) rc = exec(db, within_writes ? "RELEASE insert_all" : "COMMIT");
+    if (rc != SQLITE_OK) exec(db, within_writes ? "ROLLBACK TO insert_all; RELEASE insert_all" : "ROLLBACK");
     return sqlite_error(rc);
   }
 

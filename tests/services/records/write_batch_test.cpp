@@ -66,6 +66,29 @@ TEST_P(WriteBatch, ClosingTheFileUndoesWhatWasNotCommitted) {
   EXPECT_EQ(file.records(), 3);
 }
 
+// Records added in one go inside the transaction (an import checked under it) are
+// kept or undone with the transaction's other writes.
+TEST_P(WriteBatch, AddingManyInsideTheTransactionEndsWithIt) {
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "undone");
+    file.begin_writes();
+    ASSERT_EQ(errorcode(), 0);
+    add(commit ? "E" : "D");
+    int left = 2;
+    file.add_all([&](char* image) {
+      Item row;
+      row.CODE = std::string(1, char('W' + left));
+      row.NAME = row.CODE.trimmed();
+      std::memcpy(image, &row, sizeof row);
+      return left-- > 0;
+    });
+    ASSERT_EQ(errorcode(), 0) << error();
+    file.end_writes(commit);
+    ASSERT_EQ(errorcode(), 0) << error();
+  }
+  EXPECT_EQ(codes_by(BY_CODE), (std::vector<std::string>{"A", "B", "C", "E", "X", "Y"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, WriteBatch, kBothStores, store_only_name);
 
 }  // namespace

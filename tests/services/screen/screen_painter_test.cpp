@@ -89,6 +89,18 @@ TEST(ScreenPainterTest, OnlyWhatChangedIsSent) {
   EXPECT_EQ(painter.paint(g, 25, 80), ScreenPainter(xterm(), ColourMode::Sixteen).paint(g, 25, 80));
 }
 
+// A cell holding a control byte (a stored value another tool wrote, shown by a form
+// or the report viewer) is sent as the PC's glyph for it, never as the byte.
+TEST(ScreenPainterTest, ControlBytesInCellsAreSentAsTheirGlyphs) {
+  ScreenPainter painter(xterm(), ColourMode::Sixteen);
+  Grid g;
+  painter.paint(g, 25, 80);
+  const uint8_t kBytes[] = {0x1B, 0x0A, 0x0D, 0x0C, 0x07, 0x00, 0x7F, 0xFF, 0x9B};
+  int col = 40;
+  for (uint8_t b : kBytes) g.at(12, col++).ch = b;
+  EXPECT_EQ(painter.paint(g, 25, 80), "\033[12;40H\u2190\u25D9\u266A\u2640\u2022 \u2302\u00A0\u00A2");
+}
+
 // Writing the bottom right cell of a terminal that wraps there without waiting
 // would scroll the whole screen up a line.
 TEST(ScreenPainterTest, TheLastCellIsLeftWhereWritingItScrolls) {
