@@ -26,8 +26,8 @@
 #include "cli/import.h"
 #include "cli/tables.h"
 #include "data/records.h"
-#include "fuzz/scratch_dir.h"
 #include "services/records/error_state.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -126,8 +126,10 @@ void require_typeable(const records::Layout& layout, std::string_view all, size_
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (size == 0) return 0;
-  kel::fuzz::InScratchDir scratch;
-  if (!scratch.entered()) return 0;
+  // One directory for the whole run, entered for each input only, so that
+  // libFuzzer's relative corpus paths keep working.
+  static const kel::test_support::ScratchDir dir(kel::test_support::ScratchDir::kApart);
+  const kel::test_support::CurrentDir in_dir(dir.path());
   // The files stay as the seed made them until an import writes to them.
   static bool changed = (make_seed_files(), true);
   if (changed) {
