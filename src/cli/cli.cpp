@@ -169,7 +169,8 @@ int run_subcommand(int argc, char** argv) {
   });
 
   TableArgs exported;
-  add_table_command(app, "export", "write one file's records, in key order, as CSV", "the CSV file to write",
+  add_table_command(app, "export", "write one file's records, in key order, as CSV",
+                    "the CSV file to write (- standard output)",
                     exported)
       ->callback([&] {
         command = [&] {
@@ -178,16 +179,19 @@ int run_subcommand(int argc, char** argv) {
       });
 
   TableArgs imported;
-  bool dry_run = false;
-  add_table_command(app, "import", "add the rows of a CSV file to one file, checked as the forms check",
-                    "the CSV file to read (a header row of field names first)", imported)
-      ->callback([&] {
-        command = [&] {
-          return on_table(imported, dir,
-                          [&](const Table& t, const std::string& path) { return import_table(t, path, dry_run); });
-        };
-      })
-      ->add_flag("--dry-run,-n", dry_run, "check every row and write nothing");
+  ImportMode import_mode;
+  CLI::App* import_cmd =
+      add_table_command(app, "import", "add the rows of a CSV file to one file, checked as the forms check",
+                        "the CSV file to read (a header row of column names first; - standard input)", imported);
+  import_cmd->callback([&] {
+    command = [&] {
+      return on_table(imported, dir,
+                      [&](const Table& t, const std::string& path) { return import_table(t, path, import_mode); });
+    };
+  });
+  import_cmd->add_flag("--dry-run,-n", import_mode.dry_run, "check every row and write nothing");
+  import_cmd->add_flag("--update,-u", import_mode.update,
+                       "a row whose key is on file replaces that record (else it is refused)");
 
   std::string migrate_to_connection;
   CLI::App* migrate_cmd = app.add_subcommand(

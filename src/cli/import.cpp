@@ -15,6 +15,7 @@
 
 #include "cli/csv.h"
 #include "cli/exit_status.h"
+#include "cli/output_file.h"
 #include "cli/pause_point.h"
 #include "cli/progress.h"
 #include "data/file_walk.h"
@@ -66,11 +67,31 @@ std::vector<records::KeyId> distinct_unique_keys(const records::Layout& layout) 
   return keys;
 }
 
+// The CSV columns a key is made of, as the user wrote them: "NICKNAME",
+// "SOFTWARE and SYSTEMID".
+std::string key_columns(const records::Layout& layout, records::KeyId key) {
+  std::string names;
+  const std::vector<int>& fields = layout.keys[size_t(key)].components;
+  for (size_t i = 0; i < fields.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == fields.size() ? " and " : ", ") + std::string(layout.fields[size_t(fields[i])].name);
+  return names;
+}
+
+// "CATEGORY, DESCRIPTION": the columns a table has.
+std::string column_names(const records::Layout& layout) {
+  std::string names;
+  for (const records::FieldSpec& f : layout.fields) names += (names.empty() ? "" : ", ") + std::string(f.name);
+  return names;
+}
+
 class Import {
  public:
-  Import(const Table& table, std::string path) : table_(table), layout_(table.layout()), path_(std::move(path)) {}
+  Import(const Table& table, std::string path, ImportMode mode)
+      : table_(table), layout_(table.layout()), path_(std::move(path)), mode_(mode) {
+    name_ = path_ == kStandardStream ? "standard input" : path_;
+  }
 
-  int run(bool dry_run);
+  int run();
 
  private:
   bool prepare();
@@ -81,7 +102,9 @@ class Import {
   void check_duplicates();
   std::vector<IndexedFile*> files_written_and_referenced() const;
   int write_checked(const std::string& file_name);
-  std::string add_rows();
+  std::string replace_rows(std::string& additions);
+  std::string add_rows(const std::string& images);
+  std::string told_written(const std::string& file_name) const;
   void refuse(long line, std::string_view field, std::string reason) {
     refusals_.push_back({line, std::string(field), std::move(reason)});
   }
@@ -95,7 +118,8 @@ class Import {
 
   const Table& table_;
   const records::Layout& layout_;
-  std::string path_;
+  std::string path_, name_;  // the file to read ("-" standard input), and how it is told
+  ImportMode mode_;
   std::vector<int> column_field_;  // for each column, its field in the layout
   struct UniqueKey {
     records::KeyId key;
@@ -112,6 +136,9 @@ class Import {
   };
   std::vector<Refusal> refusals_;
   long rows_ = 0, refused_ = 0;
+  // With --update: the rows whose key is on file when checked; then, as written,
+  // the records added, replaced and found as the row has them already.
+  long on_file_ = 0, added_ = 0, changed_ = 0, unchanged_ = 0;
 };
 
 bool Import::prepare() {
@@ -143,7 +170,8 @@ bool Import::read_header(std::vector<std::string>& names) {
     for (size_t f = 0; f < layout_.fields.size(); ++f)
       if (upper(layout_.fields[f].name) == upper(trim(name))) found = int(f);
     if (found < 0) {
-      refuse(1, printable(name), "no such field in " + std::string(table_.name));
+      refuse(1, printable(name),
+             "no such column in " + std::string(table_.name) + " (its columns: " + column_names(layout_) + ")");
       sound = false;
     } else if (seen[size_t(found)]) {
       refuse(1, printable(name), "the column is there twice");
@@ -185,10 +213,15 @@ bool Import::check_row(const std::vector<std::string>& fields, long line) {
   }
   if (!sound || !check_references(image, line)) return false;
   for (const UniqueKey& unique : unique_keys_) {
-    if (!unique.on_file.empty() && unique.on_file.count(file.key_value(unique.key))) {
-      refuse(line, layout_.keys[size_t(unique.key)].name, "a record with this key is on file already");
-      return false;
+    if (unique.on_file.empty() || !unique.on_file.count(file.key_value(unique.key))) continue;
+    // The one unique key of each table is the record's identity: with --update the
+    // row replaces the record that has it.
+    if (mode_.update) {
+      ++on_file_;
+      continue;
     }
+    refuse(line, key_columns(layout_, unique.key), "a record with this key is on file already (--update replaces it)");
+    return false;
   }
   accepted_.append(image, layout_.record_length);
   lines_.push_back(line);
@@ -203,6 +236,8 @@ bool Import::check_references(const char* image, long line) {
     if (!referenced_[f]) continue;
     const records::FieldSpec& spec = layout_.fields[f];
     const std::string_view value(image + spec.offset, spec.length);
+    // A code left blank (no category chosen in the form) names nothing.
+    if (rtrim(value).empty()) continue;
     char key[64];
     const size_t n = std::min(value.size(), sizeof key);
     for (size_t i = 0; i < n; ++i) key[i] = value[i] >= 'a' && value[i] <= 'z' ? char(value[i] - 'a' + 'A') : value[i];
@@ -240,7 +275,7 @@ void Import::check_duplicates() {
         first = i;
         continue;
       }
-      refuse(lines_[order[i]], layout_.keys[size_t(unique.key)].name,
+      refuse(lines_[order[i]], key_columns(layout_, unique.key),
              "the same key as line " + std::to_string(lines_[order[first]]));
       if (!refused[order[i]]) ++refused_;
       refused[order[i]] = true;
@@ -252,7 +287,7 @@ void Import::tell_refusals() {
   std::stable_sort(refusals_.begin(), refusals_.end(),
                    [](const Refusal& a, const Refusal& b) { return a.line < b.line; });
   for (const Refusal& r : refusals_) {
-    std::fprintf(stderr, "kelvanor: %s:%ld: %s%s%s\n", path_.c_str(), r.line, r.field.c_str(),
+    std::fprintf(stderr, "kelvanor: %s:%ld: %s%s%s\n", name_.c_str(), r.line, r.field.c_str(),
                  r.field.empty() ? "" : ": ", r.reason.c_str());
   }
   refusals_.clear();
@@ -292,7 +327,13 @@ int Import::write_checked(const std::string& file_name) {
   }
   if (why.empty() && refused == 0) {
     pause_point("import-held");
-    why = add_rows();
+    if (!mode_.update) {
+      why = add_rows(accepted_);
+    } else {
+      std::string additions;
+      why = replace_rows(additions);
+      if (why.empty()) why = add_rows(additions);
+    }
   }
   // The rows commit first, while the files they refer to are still held.
   for (size_t i = 0; i < begun; ++i) {
@@ -304,42 +345,79 @@ int Import::write_checked(const std::string& file_name) {
   if (refused > 0) {
     tell_refusals();
     std::fprintf(stderr, "kelvanor: %s: %ld of %ld rows refused (the files changed since they were checked); "
-                 "nothing written\n", path_.c_str(),
+                 "nothing written\n", name_.c_str(),
                  refused, rows_);
     return kProblems;
   }
   if (!why.empty()) return fail(why + "; nothing written");
-  std::printf("%ld rows added to %s\n", rows_, file_name.c_str());
+  std::printf("%s\n", told_written(file_name).c_str());
   return kDone;
 }
 
-// Empty when every row was added, else why not (and nothing was).
-std::string Import::add_rows() {
+std::string Import::told_written(const std::string& file_name) const {
+  if (!mode_.update) return std::to_string(rows_) + " rows added to " + file_name;
+  return std::to_string(rows_) + " rows: " + std::to_string(added_) + " records added to " + file_name + ", " +
+         std::to_string(changed_) + " changed, " + std::to_string(unchanged_) + " unchanged";
+}
+
+// With --update, inside the transaction: each row whose key is on file replaces
+// that record (left alone when it is the same already); the others are put in
+// `additions`, to be added. Empty when every record was written, else why not.
+std::string Import::replace_rows(std::string& additions) {
   const size_t size = layout_.record_length;
-  const int64_t rows = int64_t(lines_.size());
+  IndexedFile& file = table_.file();
+  char* buffer = static_cast<char*>(table_.buffer);
+  const records::KeyId key = table_.rules().key;
+  for (size_t r = 0; r < lines_.size(); ++r) {
+    const char* row = accepted_.data() + r * size;
+    std::memcpy(buffer, row, size);
+    file.get(key);
+    if (records::errorcode() == records::kRecordNotFound) {
+      additions.append(row, size);
+      continue;
+    }
+    if (records::errorcode() != records::kOk) return std::string(layout_.file_name) + ": " + records::error();
+    if (std::memcmp(buffer, row, size) == 0) {
+      ++unchanged_;
+      continue;
+    }
+    std::memcpy(buffer, row, size);
+    file.put();
+    if (records::errorcode() != records::kOk) return std::string(layout_.file_name) + ": " + records::error();
+    ++changed_;
+  }
+  return {};
+}
+
+// Empty when every record image of `images` was added, else why not (and none was).
+std::string Import::add_rows(const std::string& images) {
+  const size_t size = layout_.record_length;
+  const int64_t rows = int64_t(images.size() / size);
   Progress progress("import", rows);
   int64_t done = 0;
   table_.file().add_all([&](char* image) {
     if (done == rows) return false;
-    std::memcpy(image, accepted_.data() + size_t(done) * size, size);
+    std::memcpy(image, images.data() + size_t(done) * size, size);
     progress.update(++done);
     return true;
   });
+  added_ = rows;
   const std::string why = records::error();
   return why.empty() ? why : std::string(layout_.file_name) + ": " + why;
 }
 
-int Import::run(bool dry_run) {
-  std::FILE* in = std::fopen(path_.c_str(), "rb");
-  if (!in) return fail(path_ + ": " + std::strerror(errno));
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(in, std::fclose);
+int Import::run() {
+  const bool from_standard_input = path_ == kStandardStream;
+  std::FILE* in = from_standard_input ? stdin : std::fopen(path_.c_str(), "rb");
+  if (!in) return fail(name_ + ": " + std::strerror(errno));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(from_standard_input ? nullptr : in, std::fclose);
   if (!prepare()) return fail(std::string(layout_.file_name) + ": " + records::error());
 
   CsvReader csv(in);
   std::vector<std::string> fields;
   long line = 0;
   if (!csv.next(fields, line)) {
-    if (csv.failure().empty()) return fail(path_ + ": empty, not even a header row");
+    if (csv.failure().empty()) return fail(name_ + ": empty, not even a header row");
     return unreadable(csv);
   }
   const bool header_sound = read_header(fields);
@@ -360,16 +438,21 @@ int Import::run(bool dry_run) {
   check_duplicates();
   tell_refusals();
   if (!header_sound) {
-    std::fprintf(stderr, "kelvanor: %s: nothing written (the header row must name fields of %s)\n", path_.c_str(),
-                 std::string(table_.name).c_str());
+    std::fprintf(stderr, "kelvanor: %s: nothing written (the header row must name columns of %s)\n",
+                 name_.c_str(), std::string(table_.name).c_str());
     return kProblems;
   }
   if (refused_ > 0) {
-    std::fprintf(stderr, "kelvanor: %s: %ld of %ld rows refused; nothing written\n", path_.c_str(), refused_, rows_);
+    std::fprintf(stderr, "kelvanor: %s: %ld of %ld rows refused; nothing written\n", name_.c_str(), refused_, rows_);
     return kProblems;
   }
   const std::string file_name(layout_.file_name);
-  if (dry_run) {
+  if (mode_.dry_run && mode_.update) {
+    std::printf("%ld rows checked; %ld would be added to %s, %ld would replace records on file (dry run: nothing "
+                "written)\n", rows_, rows_ - on_file_, file_name.c_str(), on_file_);
+    return kDone;
+  }
+  if (mode_.dry_run) {
     std::printf("%ld rows checked; all would be added to %s (dry run: nothing written)\n", rows_, file_name.c_str());
     return kDone;
   }
@@ -379,9 +462,9 @@ int Import::run(bool dry_run) {
 
 }  // namespace
 
-int import_table(const Table& table, const std::string& path, bool dry_run) {
-  Import import(table, path);
-  return import.run(dry_run);
+int import_table(const Table& table, const std::string& path, ImportMode mode) {
+  Import import(table, path, mode);
+  return import.run();
 }
 
 }  // namespace kel::cli

@@ -72,9 +72,9 @@ TEST_F(ImportTest, OneBadRowAmongAThousandIsToldAndNothingIsWritten) {
     const char* told;    // after "in.csv:502: "
   };
   const Case kCases[] = {
-      {"WP,P7,Twice,S,0,MSOFT,,", "BY_NICKNAME: the same key as line 9"},
+      {"WP,P7,Twice,S,0,MSOFT,,", "NICKNAME: the same key as line 9"},
       {"WP,old,Again,S,0,MSOFT,,", "NICKNAME: must be in capitals"},
-      {"WP,OLD,Again,S,0,MSOFT,,", "BY_NICKNAME: a record with this key is on file already"},
+      {"WP,OLD,Again,S,0,MSOFT,,", "NICKNAME: a record with this key is on file already"},
       {"XX,P500,Lost,S,0,MSOFT,,", "CATEGORY: category \"XX\" is not on file"},
       {"WP,P500,Mine,S,0,NOBODY,,", "AUTHOR: publisher \"NOBODY\" is not on file"},
       {"WP,P500,Many,N,1000,MSOFT,,", "USERS: must be from 0 to 999"},
@@ -97,6 +97,81 @@ TEST_F(ImportTest, OneBadRowAmongAThousandIsToldAndNothingIsWritten) {
     EXPECT_NE(r.err.find("1 of 1000 rows refused; nothing written"), std::string::npos) << r.err;
     EXPECT_EQ(records_of(data::reg_file), 1);
   }
+}
+
+// The forms leave a package's category and publisher blank when none is chosen.
+TEST_F(ImportTest, ABlankCodeNamesNothing) {
+  add_cat("WP", "Word Processing");
+  write_file("reg.csv", "NICKNAME,PRODUCT,LICENSE,AUTHOR,CATEGORY\r\nFREE,Freeware,S,,\r\nHALF,Half Known,S,,WP\r\n"
+                        "LOST,Lost,S,,XX\r\n");
+  const Result refused = kelvanor("import reg.csv --table software");
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, "kelvanor: reg.csv:4: CATEGORY: category \"XX\" is not on file\n"
+                         "kelvanor: reg.csv: 1 of 3 rows refused; nothing written\n");
+  write_file("reg.csv", "NICKNAME,PRODUCT,LICENSE,AUTHOR,CATEGORY\r\nFREE,Freeware,S,,\r\nHALF,Half Known,S,,WP\r\n");
+  const Result r = kelvanor("import reg.csv --table software");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(records_of(data::reg_file), 2);
+}
+
+// With --update a row whose key is on file replaces that record; all rows or none.
+TEST_F(ImportTest, UpdateReplacesTheRecordsOnFileAndAddsTheRest) {
+  add_sound_inventory();
+  ASSERT_EQ(kelvanor("export reg.csv --table software").exit_code, 0);
+  // DBASE changed, QPRO as it is, WORD renamed to WORD6 (a new record), NEW added.
+  std::string csv = read_file("reg.csv");
+  csv.replace(csv.find("dBASE IV"), 8, "dBASE 5");
+  csv.replace(csv.find("WORD,"), 5, "WORD6,");
+  csv += "NEW,New Tool,,S,0,,R-NEW,,0,,\r\n";
+  write_file("reg.csv", csv);
+  const std::string before = (kelvanor("export before.csv --table software"), read_file("before.csv"));
+
+  const Result dry = kelvanor("import --update --dry-run reg.csv --table software");
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_EQ(dry.out, "4 rows checked; 2 would be added to SWREG010.DAT, 2 would replace records on file "
+                     "(dry run: nothing written)\n");
+  // A refused row (here one that breaks a form's rule) leaves every record as it was.
+  write_file("bad.csv", csv + "BAD,,,S,0,,,,0,,\r\n");
+  const Result bad = kelvanor("import --update bad.csv --table software");
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_NE(bad.err.find("bad.csv:6: PRODUCT: must be filled in"), std::string::npos) << bad.err;
+  EXPECT_EQ((kelvanor("export after.csv --table software"), read_file("after.csv")), before);
+
+  const Result r = kelvanor("import --update reg.csv --table software");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "4 rows: 2 records added to SWREG010.DAT, 1 changed, 1 unchanged\n");
+  ASSERT_EQ(kelvanor("export after.csv --table software").exit_code, 0);
+  EXPECT_EQ(read_file("after.csv"),
+            "NICKNAME,PRODUCT,VERSION,LICENSE,USERS,AUTHOR,REGISTERNO,PURCHASEDATE,PURCHASECOST,VENDORID,CATEGORY\r\n"
+            "DBASE,dBASE 5,1.0,c,2,BORLAND,R-DBASE,,795,EGGHEAD,DB\r\n"
+            "NEW,New Tool,,S,0,,R-NEW,,0,,\r\n"
+            "QPRO,Quattro Pro,1.0,C,0,BORLAND,R-QPRO,,0,EGGHEAD,DB\r\n"
+            "WORD,Word for DOS,1.0,S,0,MSOFT,R-WORD,1993-03-05,495,EGGHEAD,WP\r\n"
+            "WORD6,Word for DOS,1.0,S,0,MSOFT,R-WORD,1993-03-05,495,EGGHEAD,WP\r\n");
+  // An installation is all key: one on file already is there, unchanged.
+  write_file("sbs.csv", "SOFTWARE,SYSTEMID\r\nWORD,PC1\r\nNEW,LAB\r\n");
+  const Result sbs = kelvanor("import --update sbs.csv --table installations");
+  EXPECT_EQ(sbs.exit_code, 0) << sbs.err;
+  EXPECT_EQ(sbs.out, "2 rows: 1 records added to SWSBS010.DAT, 0 changed, 1 unchanged\n");
+  EXPECT_EQ(records_of(data::sbs_file), 5);
+  // Without --update a key on file is refused, and the message says what would take it.
+  const Result plain = kelvanor("import sbs.csv --table installations");
+  EXPECT_EQ(plain.exit_code, 1);
+  EXPECT_NE(plain.err.find("sbs.csv:2: SOFTWARE and SYSTEMID: a record with this key is on file already "
+                           "(--update replaces it)"),
+            std::string::npos)
+      << plain.err;
+}
+
+TEST_F(ImportTest, StandardInputIsNamedByADash) {
+  write_file("cat.csv", "CATEGORY,DESCRIPTION\r\nWP,Word Processing\r\nwp,Again\r\n");
+  const Result r = kelvanor("import - --table categories <cat.csv");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("standard input:3: CATEGORY: must be in capitals"), std::string::npos) << r.err;
+  write_file("cat.csv", "CATEGORY,DESCRIPTION\r\nWP,Word Processing\r\n");
+  EXPECT_EQ(kelvanor("import - --table categories <cat.csv").exit_code, 0);
+  EXPECT_EQ(records_of(data::cat_file), 1);
+  EXPECT_FALSE(exists("-"));
 }
 
 TEST_F(ImportTest, ADryRunWritesNothingEvenWhenEveryRowIsGood) {
@@ -122,7 +197,9 @@ TEST_F(ImportTest, AHeaderThatNamesNoFieldIsRefused) {
   write_file("in.csv", "CATEGORY,DESCRIPTION,COLOUR\r\nWP,Word Processing,blue\r\n");
   const Result r = kelvanor("import in.csv --table categories");
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("in.csv:1: COLOUR: no such field in categories"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("in.csv:1: COLOUR: no such column in categories (its columns: CATEGORY, DESCRIPTION)"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(records_of(data::cat_file), 0);
 }
 
@@ -141,7 +218,7 @@ TEST_F(ImportTest, WhatIsEchoedCannotSteerTheTerminal) {
   const Result r = kelvanor("import in.csv --table categories");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("in.csv:1: CAT\u2190[2JEGORY: no such field in categories"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("in.csv:1: CAT\u2190[2JEGORY: no such column in categories"), std::string::npos) << r.err;
 }
 
 // Text is taken only as the bytes a form would take from the keyboard: none that

@@ -107,6 +107,18 @@ TEST_F(ServerCliTest, AServerThatCannotBeUsedIsToldInItsOwnWords) {
   }
 }
 
+// The records on file replaced and the others added in the server's transaction.
+TEST_F(ServerCliTest, ImportUpdateReplacesOnTheServer) {
+  add_sound_inventory();
+  ASSERT_EQ(kelvanor("migrate " + to_, "KELVANOR_SCHEMA=" + schema_ + " ").exit_code, 0);
+  write_file("use.csv", "SYSTEMID,DESCRIPTION\r\nPC1,Front desk\r\nPC2,Payroll\r\nPC3,Spare\r\n");
+  const Result r = kelvanor("import --update use.csv --table systems", on_server_);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "3 rows: 1 records added to SWUSE010.DAT, 1 changed, 1 unchanged\n");
+  ASSERT_EQ(kelvanor("export - --table systems", on_server_).out,
+            "SYSTEMID,DESCRIPTION\r\nLAB,Laboratory Server\r\nPC1,Front desk\r\nPC2,Payroll\r\nPC3,Spare\r\n");
+}
+
 TEST_F(ServerCliTest, APasswordOnTheCommandLineIsRefused) {
   Result r = kelvanor("migrate --to 'host=/nowhere password=secret'");
   EXPECT_EQ(r.exit_code, 2);

@@ -44,6 +44,7 @@ kelvanor export software.csv --table |categories installations publishers softwa
 kelvanor import software.csv -t s|software systems
 kelvanor import software.csv --table = in|installations
 kelvanor import software.csv --table software --d|--database --dir --dry-run
+kelvanor import software.csv --table software --u|--update
 kelvanor migrate --to |
 EOF
 
