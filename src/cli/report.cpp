@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <tuple>
 
 #include "cli/exit_status.h"
 #include "cli/output_file.h"
+#include "cli/tables.h"
 #include "reports/catalogue.h"
 #include "reports/report_sink.h"
 
@@ -34,6 +36,20 @@ bool clock_from_environment(ReportRequest& request) {
   return true;
 }
 
+namespace {
+
+// A limit given in UTF-8 as the limits window's field takes it from the keyboard:
+// PC characters a form takes, no more than the field holds. Empty when it is taken
+// (its bytes in `bytes`), else why not.
+std::string limit_as_typed(std::string_view utf8, std::string& bytes) {
+  if (auto fault = to_record_text(utf8, bytes)) return *fault;
+  constexpr size_t kLength = decltype(reports::Limits::from)::size();
+  if (bytes.size() > kLength) return "longer than a system/user id (" + std::to_string(kLength) + " characters)";
+  return {};
+}
+
+}  // namespace
+
 int run_report_request(const ReportRequest& request) {
   const reports::CatalogueEntry* report = reports::find_report(request.name);
   if (!report) {
@@ -45,7 +61,12 @@ int run_report_request(const ReportRequest& request) {
                  request.name.c_str());
     return kUsage;
   }
-  const reports::Limits limits = reports::limits_as_typed(request.from.value_or(""), request.to.value_or(""));
+  std::string from, to;
+  for (auto [typed, option, bytes] : {std::tuple{&request.from, "--from", &from}, {&request.to, "--to", &to}}) {
+    if (std::string why = limit_as_typed(typed->value_or(""), *bytes); !why.empty())
+      return fail(std::string(option) + ": " + why, kUsage);
+  }
+  const reports::Limits limits = reports::limits_as_typed(from, to);
   const reports::RunOptions unattended{.attended = false,
                                        .clock = [&request] { return request.clock ? *request.clock : now(); }};
   const auto produce_into = [&](std::FILE* stream, const std::string& name) {

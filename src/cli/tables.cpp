@@ -32,6 +32,8 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
+}  // namespace
+
 // The CP437 bytes of the UTF-8 `text` in `bytes`, or why they cannot be stored,
 // naming the character (from 1) where the fault is.
 std::optional<std::string> to_record_text(std::string_view text, std::string& bytes) {
@@ -53,8 +55,6 @@ std::optional<std::string> to_record_text(std::string_view text, std::string& by
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string printable(std::string_view text) {
   std::string bytes(text.size(), ' ');

@@ -30,6 +30,11 @@ const Table* find_table(std::string_view name);
 // "categories, publishers, software, systems, installations".
 std::string table_names();
 
+// The PC characters (CP437) of the UTF-8 `text` into `bytes`, when every character
+// is one a form takes from the keyboard; else why not, naming the character (from
+// 1) where the fault is.
+std::optional<std::string> to_record_text(std::string_view text, std::string& bytes);
+
 // Text read from a file, as it may be shown on a terminal: what is no valid UTF-8,
 // and control characters, become the PC's glyphs, so nothing read can steer the
 // terminal.

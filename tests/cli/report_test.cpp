@@ -20,11 +20,14 @@ constexpr const char* kFixedClock = "SOURCE_DATE_EPOCH=731340420 ";
 
 TEST_F(ReportCliTest, EachReportEqualsTheScreensDiskFile) {
   add_sound_inventory();
+  add_use("\x90" "COLE", "School");  // ÉCOLE in the PC character set
+  add_sbs("WORD", "\x90" "COLE");
   struct Case {
     const char* name;  // and the limits, for SWSUPLU
     const reports::ReportDef& def;
     const char* from = "";  // as typed in the limits window
     const char* to = "";
+    const char* shows = "";  // a line the report must hold
   };
   const Case kCases[] = {
       {"swcatl", reports::swcatl_report()},
@@ -39,6 +42,9 @@ TEST_F(ReportCliTest, EachReportEqualsTheScreensDiskFile) {
       {"swsuplu", reports::swsuplu_report()},
       {"swsuplu --from PC1 --to pc2", reports::swsuplu_report(), "PC1", "pc2"},
       {"swsuplu --to LAB", reports::swsuplu_report(), "", "LAB"},
+      // Limits given in UTF-8 are the window's PC characters.
+      {"swsuplu --from \u00C9COLE --to \u00C9COLE", reports::swsuplu_report(), "\x90" "COLE", "\x90" "COLE",
+       "School"},
       {"swregrv", reports::swregrv_report()},
   };
   for (const Case& c : kCases) {
@@ -49,6 +55,7 @@ TEST_F(ReportCliTest, EachReportEqualsTheScreensDiskFile) {
     data::LIMIT_TO = limits.to;
     const std::string from_screens = produce_to_disk(c.def, "SCREENS.TXT");
     ASSERT_FALSE(from_screens.empty());
+    EXPECT_NE(from_screens.find(c.shows), std::string::npos) << from_screens;
     const Result to_stdout = kelvanor(std::string("report ") + c.name, kFixedClock);
     EXPECT_EQ(to_stdout.exit_code, 0) << to_stdout.err;
     EXPECT_EQ(to_stdout.out, from_screens);
@@ -90,6 +97,9 @@ TEST_F(ReportCliTest, RefusalsAndFailures) {
   const Case kCases[] = {
       {"report swnone", 2, "no report named swnone"},
       {"report swcatl --from A", 2, "takes no limits"},
+      {"report swsuplu --from 'A\u20AC'", 2, "--from: character 2 is outside the PC character set"},
+      {"report swsuplu --to \"$(printf 'A\\033')\"", 2, "--to: character 2 stands for the control byte 1B"},
+      {"report swsuplu --to ABCDEFGHI", 2, "--to: longer than a system/user id (8 characters)"},
       {"report swcatl --output swreg010.dat", 2, "cannot end with \".DAT\""},
       {"report swcatl --output SWREG010.DAT-wal", 2, "cannot end with \".DAT\""},
       {"report swcatl --dir nowhere", 3, "nowhere: No such file or directory"},
