@@ -7,10 +7,10 @@
 #include "services/program.h"
 #include "services/records/database_setting.h"
 #include "services/records/error_state.h"
-#include "services/records/text_codec.h"
 #include "services/screen/fields.h"
 #include "services/screen/keyboard.h"
 #include "dialogs/error_log.h"
+#include "dialogs/server_words.h"
 
 namespace kel::dialogs {
 namespace {
@@ -48,26 +48,6 @@ std::string banner_row(int row) {
   return out;
 }
 
-// The server's words (UTF-8) as PC characters in lines of the box's width, broken
-// at blanks; what does not fit in the last line is cut, with "..." at its end.
-std::vector<std::string> word_lines(std::string_view utf8) {
-  std::string words(utf8.size(), ' ');
-  words.resize(records::text_codec::to_cp437(utf8, words.data(), words.size()));
-  std::vector<std::string> lines;
-  std::string_view rest = trim(words);
-  while (!rest.empty()) {
-    if (lines.size() + 1 == kMostWordLines && rest.size() > kWordsWidth) {
-      lines.emplace_back(std::string(rtrim(rest.substr(0, kWordsWidth - 3))) + "...");
-      break;
-    }
-    size_t cut = rest.size() <= kWordsWidth ? rest.size() : rest.rfind(' ', kWordsWidth);
-    if (cut == std::string_view::npos || cut == 0) cut = kWordsWidth;
-    lines.emplace_back(rtrim(rest.substr(0, cut)));
-    rest = trim(rest.substr(cut));
-  }
-  return lines;
-}
-
 // With the server's words the box grows by their lines, shown between the box
 // with the error and the last line.
 screen::ScreenDef error_box(std::string_view text, std::string_view location, const std::vector<std::string>& words) {
@@ -102,7 +82,7 @@ void CHKERR(std::string_view location) {
 
   append_error_log(code, text, place, server);
 
-  screen::Screen box(error_box(text, place, word_lines(server)));
+  screen::Screen box(error_box(text, place, server_words(kWordsWidth, kMostWordLines)));
   for (int i = 0; i < kBeeps; ++i) screen::beep();
   screen::ask();
   end_program(1);

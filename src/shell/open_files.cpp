@@ -2,8 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/globals.h"
+#include "dialogs/server_words.h"
 #include "dialogs/status_line.h"
 #include "data/records.h"
 #include "services/fixed_string.h"
@@ -26,9 +28,13 @@ std::string stop_prefix(const IndexedFile& file) {
 }
 
 // The only way on from here is Esc, which ends the program inside STOP.
+// With the data on a server, what it said (why it cannot be reached) goes under the
+// code's text.
 [[noreturn]] void stop_without_end(const IndexedFile& file) {
+  constexpr size_t kWordsWidth = 46, kMostWordLines = 3;
   const std::string message = stop_prefix(file) + records::error();
-  for (;;) screen::stop(message);
+  const std::vector<std::string> words = dialogs::server_words(kWordsWidth, kMostWordLines);
+  for (;;) screen::stop(message, words);
 }
 
 void open_data_file(IndexedFile& file) {

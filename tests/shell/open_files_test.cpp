@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "services/fixed_string.h"
+#include "services/records/database_setting.h"
 #include "services/records/error_state.h"
 #include "services/screen/keys.h"
 #include "shell/shell_fixture.h"
@@ -105,6 +107,22 @@ TEST_F(OpenFilesTest, AFileOfAnotherLayoutStopsWithItsPrefix) {
   EXPECT_NE(*outcome.exit_code, 0);
   EXPECT_TRUE(shows(last_screen(), "SWPUB010: INVALID RECORD DECLARATION"));
   EXPECT_FALSE(exists("SWREG010.DAT"));
+}
+
+// A server that cannot be reached: what libpq said, under the code's text.
+TEST_F(OpenFilesTest, AServerThatCannotBeReachedStopsWithItsOwnWords) {
+  records::use_database("host=/nowhere/kelvanor dbname=inventory");
+  press({key::Esc});
+  const Outcome outcome = run(G_OPENFILES);
+  records::use_database("");
+  ASSERT_TRUE(outcome.exit_code);
+  const screen::Grid& g = last_screen();
+  EXPECT_TRUE(shows(g, "SWCAT010: PATH NOT FOUND"));
+  std::string words;
+  for (int row = 13; row <= 15; ++row) words += std::string(trim(g.row_text(row).substr(16, 48))) + " ";
+  EXPECT_EQ(words, "connection to server on socket \"/nowhere/kelvanor/.s.PGSQL.5432\" failed: No such file or "
+                   "directory ");
+  EXPECT_NE(g.row_text(17).find("Press Esc to quit program, Enter to continue"), std::string::npos);
 }
 
 // Keys are damaged by dropping the file's indexes with the sqlite3 shell.

@@ -86,16 +86,18 @@ bool alerted(int key) {
 
 void beep() { terminal().beep(); }
 
-void stop(std::string_view message) {
-  constexpr int kRow = 10, kCol = 16, kHeight = 7, kWidth = 50;
+void stop(std::string_view message, const std::vector<std::string>& detail) {
+  constexpr int kRow = 10, kCol = 16, kWidth = 50;
   constexpr Attr kColour = 0x4F;  // white on red, as the other alarms of the system
   constexpr size_t kMessageWidth = 46;
-  Window box(kRow, kCol, kHeight, kWidth, kColour, true);
+  const int height = 7 + int(detail.size());
+  Window box(kRow, kCol, height, kWidth, kColour, true);
   hide_cursor();
-  box.box(1, 1, kHeight, kWidth);
+  box.box(1, 1, height, kWidth);
   const std::string quoted = "'" + std::string(rtrim(message.substr(0, std::min(message.size(), kMessageWidth)))) + "'";
   box.show(3, 2, center(quoted, kWidth - 2));
-  box.show(5, 2, center("Press Esc to quit program, Enter to continue", kWidth - 2));
+  for (size_t i = 0; i < detail.size(); ++i) box.show(4 + int(i), 2, center(detail[i], kWidth - 2));
+  box.show(height - 2, 2, center("Press Esc to quit program, Enter to continue", kWidth - 2));
   for (;;) {
     const int key = wait_key();
     if (key == key::Esc || key == key::CtrlEsc) end_program(1);

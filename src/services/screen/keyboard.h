@@ -1,7 +1,9 @@
 // The keyboard: KEYCODE, KEYBOARD, ASK, ALERT, BEEP and STOP.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kel::screen {
 
@@ -26,9 +28,10 @@ void beep();
 
 // STOP(message): a box at row 10, column 16, 7 x 50, with the message in single
 // quotes (46 characters at most) and "Press Esc to quit program, Enter to continue".
-// Esc or Ctrl-Esc ends the program (exit code 1); Enter or Ctrl-Enter returns, with
-// the screen as it was.
-void stop(std::string_view message);
+// Lines of `detail` (46 characters each at most: what a server said) go under the
+// message, the box one row taller for each. Esc or Ctrl-Esc ends the program (exit
+// code 1); Enter or Ctrl-Enter returns, with the screen as it was.
+void stop(std::string_view message, const std::vector<std::string>& detail = {});
 
 // Puts the grid on the terminal now if it is due (at most about 20 times a second),
 // so that long loops (reports) show their progress line.
