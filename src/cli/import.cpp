@@ -356,7 +356,7 @@ int Import::write_checked(const std::string& file_name) {
 
 std::string Import::told_written(const std::string& file_name) const {
   if (!mode_.update) return std::to_string(rows_) + " rows added to " + file_name;
-  return std::to_string(rows_) + " rows: " + std::to_string(added_) + " records added to " + file_name + ", " +
+  return std::to_string(rows_) + " rows: " + std::to_string(added_) + " added to " + file_name + ", " +
          std::to_string(changed_) + " changed, " + std::to_string(unchanged_) + " unchanged";
 }
 

@@ -139,7 +139,7 @@ TEST_F(ImportTest, UpdateReplacesTheRecordsOnFileAndAddsTheRest) {
 
   const Result r = kelvanor("import --update reg.csv --table software");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "4 rows: 2 records added to SWREG010.DAT, 1 changed, 1 unchanged\n");
+  EXPECT_EQ(r.out, "4 rows: 2 added to SWREG010.DAT, 1 changed, 1 unchanged\n");
   ASSERT_EQ(kelvanor("export after.csv --table software").exit_code, 0);
   EXPECT_EQ(read_file("after.csv"),
             "NICKNAME,PRODUCT,VERSION,LICENSE,USERS,AUTHOR,REGISTERNO,PURCHASEDATE,PURCHASECOST,VENDORID,CATEGORY\r\n"
@@ -152,7 +152,7 @@ TEST_F(ImportTest, UpdateReplacesTheRecordsOnFileAndAddsTheRest) {
   write_file("sbs.csv", "SOFTWARE,SYSTEMID\r\nWORD,PC1\r\nNEW,LAB\r\n");
   const Result sbs = kelvanor("import --update sbs.csv --table installations");
   EXPECT_EQ(sbs.exit_code, 0) << sbs.err;
-  EXPECT_EQ(sbs.out, "2 rows: 1 records added to SWSBS010.DAT, 0 changed, 1 unchanged\n");
+  EXPECT_EQ(sbs.out, "2 rows: 1 added to SWSBS010.DAT, 0 changed, 1 unchanged\n");
   EXPECT_EQ(records_of(data::sbs_file), 5);
   // Without --update a key on file is refused, and the message says what would take it.
   const Result plain = kelvanor("import sbs.csv --table installations");

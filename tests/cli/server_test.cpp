@@ -114,7 +114,7 @@ TEST_F(ServerCliTest, ImportUpdateReplacesOnTheServer) {
   write_file("use.csv", "SYSTEMID,DESCRIPTION\r\nPC1,Front desk\r\nPC2,Payroll\r\nPC3,Spare\r\n");
   const Result r = kelvanor("import --update use.csv --table systems", on_server_);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "3 rows: 1 records added to SWUSE010.DAT, 1 changed, 1 unchanged\n");
+  EXPECT_EQ(r.out, "3 rows: 1 added to SWUSE010.DAT, 1 changed, 1 unchanged\n");
   ASSERT_EQ(kelvanor("export - --table systems", on_server_).out,
             "SYSTEMID,DESCRIPTION\r\nLAB,Laboratory Server\r\nPC1,Front desk\r\nPC2,Payroll\r\nPC3,Spare\r\n");
 }
