@@ -19,7 +19,7 @@ void show_status() {
 
 void open_status_screen() {
   g_status_window.reset();
-  g_status_window.emplace(25, 1, 1, 80, 0x70, false);
+  g_status_window.emplace(25, 1, 1, 80, 0x70, true);
   show_status();
 }
 

@@ -1,6 +1,9 @@
-// STATUS_SCREEN: the one-line window of row 25 (80 columns, black on grey), which
-// saves nothing under it, and its STATUS_TEXT. Opening the data files, the upkeep of
-// installations and the report progress line all speak through it.
+// STATUS_SCREEN: the one-line window of row 25 (80 columns, black on grey), and its
+// STATUS_TEXT. Opening the data files, the upkeep of installations, the report
+// progress line and the hand-over of a print job all speak through it. When it
+// closes, row 25 shows again what stood there before it opened: the screen beneath
+// (a selection screen's mode menu, the main menu's notice) draws that row once and
+// does not paint it again.
 #pragma once
 
 #include <string_view>

@@ -123,9 +123,6 @@ void Run::produce() {
     if (!stop_ && grouped) check_breaks();
   }
   if (grouped) print_group_footers(0);
-  // The status window saves nothing: its last line stays on the screen, so it shows
-  // the final counts, whatever the rate limit skipped.
-  if (processed_ > 0) show_progress(Progress::kNow);
 
   main_.print(def_.end_line);
   main_.close();

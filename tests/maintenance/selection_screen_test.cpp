@@ -141,6 +141,51 @@ TEST_F(SelectionScreenTest, SoftwareAndSystemsOpenTheirForms) {
   }
 }
 
+// The upkeep of installations speaks on row 25, where the mode menu lies; when its
+// status line closes, the menu's row reads as it did.
+TEST_F(SelectionScreenTest, TheModeMenuReadsAsBeforeOnceTheUpkeepsStatusLineCloses) {
+  using namespace key;
+  // Two systems, each with a package installed on it.
+  const auto installed = [this] {
+    for (const char* id : {"PC1", "PC2"}) {
+      data::use_file().clear();
+      data::USE.SYSTEMID = id;
+      data::USE.DESCRIPTION = "Desk";
+      data::use_file().add();
+      data::reg_file().clear();
+      data::REG.NICKNAME = std::string("WP") + id;
+      data::REG.PRODUCT = "WordPerfect";
+      data::reg_file().add();
+      install(std::string("WP") + id, id);
+    }
+  };
+  struct Case {
+    const char* name;
+    void (*procedure)();
+    std::vector<int> keys;  // from the mode menu back to it
+    std::vector<std::string> installations;
+  };
+  // The tables open at the record last added, PC2 and WPPC2.
+  const Case kCases[] = {
+      {"a system renamed", SWUSE0, keys_of({'C', Enter, Enter, Backspace, '9', CtrlEnter, Esc}),
+       {"WPPC1:PC1", "WPPC2:PC9"}},
+      {"a system deleted", SWUSE0, keys_of({'D', Enter, 'Y', Enter, Esc}), {"WPPC1:PC1"}},
+      {"a package deleted", SWREG0, keys_of({'D', Enter, 'Y', Enter, Esc}), {"WPPC1:PC1"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    installed();
+    for (int k : c.keys) keys().press(k);
+    ASSERT_FALSE(run(c.procedure));
+    EXPECT_EQ(installations(), c.installations);
+    const screen::Grid& opened = screens_seen().front();
+    ASSERT_EQ(where(last_screen()), Where::ModeMenu);
+    EXPECT_EQ(last_screen().text(25, 3, 7), "Select:");
+    EXPECT_EQ(last_screen().row_text(25), opened.row_text(25));
+  }
+}
+
 TEST_F(SelectionScreenTest, CategoriesAreMaintainedFromTheMainMenu) {
   // Down three times to "Categories", then add a category and leave.
   for (int k : keys_of({key::Down, key::Down, key::Down, key::Enter, 'A', "Games"sv, key::Enter, "GA"sv, key::Enter,

@@ -68,7 +68,8 @@ class SoftwareFormTest : public testing::MaintenanceTest {
     returned_ = run(SWREGE);
   }
   // The status line saves nothing under it: its words stay on row 25 once it closes.
-  static bool saw_status(std::string_view words) { return screen::grid().text(25, 1, 80) == center(words, 80); }
+  // What the status line said last (it closes before the form returns).
+  static bool saw_status(std::string_view words) { return dialogs::status_text() == center(words, 80); }
   bool returned_ = false;
 };
 

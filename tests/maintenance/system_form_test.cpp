@@ -54,7 +54,7 @@ TEST_F(SystemFormTest, TheIdsInstallationsFollowTheSystem) {
     int16_t action;
     std::vector<int> keys;
     std::vector<std::string> after;
-    std::string status;  // left on row 25
+    std::string status;  // what the status line said while the installations changed
   };
   const Case kCases[] = {
       {"PC1 becomes PC9; PC10 is untouched", 2,
@@ -69,13 +69,15 @@ TEST_F(SystemFormTest, TheIdsInstallationsFollowTheSystem) {
     SCOPED_TRACE(c.name);
     restart();
     press(c.keys);
+    const std::string row_25 = screen::grid().row_text(25);
     open_form(c.action, "PC1");
     ASSERT_TRUE(returned_);
     EXPECT_EQ(ACTION_CODE, 0);
     std::vector<std::string> now = installations();
     std::sort(now.begin(), now.end());
     EXPECT_EQ(now, c.after);
-    EXPECT_EQ(trim(screen::grid().text(25, 1, 80)), c.status);
+    EXPECT_EQ(trim(dialogs::status_text()), c.status);
+    EXPECT_EQ(screen::grid().row_text(25), row_25) << "the status line gave row 25 back";
     data::REG.NICKNAME = "WP";
     data::reg_file().get(data::REG_KEY::BY_NICKNAME);
     EXPECT_EQ(records::errorcode(), 0) << "the package stays";

@@ -64,10 +64,13 @@ class PrinterTest : public ReportTest {
 TEST_F(PrinterTest, APortSetToAFileReceivesTheWholeReportAppended) {
   const std::string report = golden("swcatl");
   ASSERT_FALSE(report.empty());
+  const std::string row_25 = screen::grid().row_text(25);
   for (int run = 1; run <= 2; ++run) {
     const Outcome outcome = print("LPT2", "./printed.txt");
     EXPECT_FALSE(outcome.waiting || outcome.exit_code);
     EXPECT_EQ(keys().pending(), size_t(run));  // no notice took a key
+    // "Handing the report to LPT2..." is gone with the status line.
+    EXPECT_EQ(screen::grid().row_text(25), row_25);
   }
   EXPECT_TRUE(same_bytes(read_file("printed.txt"), report + report));
   EXPECT_FALSE(exists("LPT2"));

@@ -10,6 +10,7 @@
 #include "reports/reports.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/keys.h"
+#include "services/screen/window.h"
 #include "dialogs/status_line.h"
 
 namespace kel::reports::testing {
@@ -76,12 +77,21 @@ TEST_F(FrameTest, TheProgressLineCountsRecordsProcessedAndPrinted) {
   EXPECT_EQ(seen.at(25, 1).attr, 0x70);
 }
 
-// A run faster than the progress line's rate limit still leaves the final counts on
-// row 25, where the status window (which saves nothing) leaves its last text.
-TEST_F(FrameTest, TheProgressLineEndsOnTheFinalCounts) {
+// The progress line lies on row 25 while the report runs; when the run ends the
+// row shows again what stood there (the main menu's notice), whether the report
+// ran to its end or was aborted.
+TEST_F(FrameTest, RowTwentyFiveShowsAgainWhatStoodThereOnceTheRunEnds) {
   for (char c = 'A'; c < 'A' + 12; ++c) add_cat(std::string(2, c), "");
-  produce_to_disk(swcatl_report());
-  EXPECT_EQ(screen::grid().row_text(25), center("12 Records, 12 Processed, 12 Printed,  [Ctrl-Esc] to Abort", 80));
+  screen::Window beneath(25, 1, 1, 80, 0x17, false);
+  beneath.show(1, 9, "Choose with the arrows or first letter, Enter to run, Esc to quit");
+  const std::string before = screen::grid().row_text(25);
+  for (bool aborted : {false, true}) {
+    SCOPED_TRACE(aborted ? "aborted" : "to its end");
+    if (aborted) keys().press_after_polls(key::CtrlEsc, 3);
+    produce_to_disk(swcatl_report());
+    EXPECT_EQ(screen::grid().row_text(25), before);
+    EXPECT_EQ(screen::grid().at(25, 1).attr, 0x17);
+  }
 }
 
 TEST_F(FrameTest, DestinationNames) {
