@@ -55,6 +55,7 @@ class Run {
   bool read_ok();
   void tell(const std::string& message);
   void print_group_headers(size_t from);
+  void look_up_for_group(const GroupLevel& group);
   void print_group_footers(size_t from);
   void check_breaks();
   bool failed(const std::string& why);
@@ -87,7 +88,8 @@ void Run::produce() {
 
   // The walk starts at the key's first entry whatever the buffer holds; what the
   // buffer holds is printed only by the group blocks of an empty file, so it is
-  // cleared to blanks rather than to the lowest values (NUL bytes on the paper).
+  // cleared to blanks rather than to the lowest values (NUL bytes on the paper);
+  // their lookups still find nothing (look_up_for_group).
   file_.clear();
 
   status(center("Building Index", 80));
@@ -236,10 +238,22 @@ void Run::print_group_headers(size_t from) {
   saved_keys_.resize(def_.groups.size());
   for (size_t level = from; level < def_.groups.size(); ++level) {
     const GroupLevel& group = def_.groups[level];
-    if (group.before_header) group.before_header();
+    look_up_for_group(group);
     main_.print(group.header);
     saved_keys_[level] = std::string(group.field);
   }
+}
+
+// With no record read (an empty file) the buffer holds no code to look up: the
+// lookups are made with it at its lowest values, which find nothing, so the group's
+// name prints blank rather than the text of a record whose code is blank. What the
+// header prints of the walked record itself stays blank.
+void Run::look_up_for_group(const GroupLevel& group) {
+  if (!group.before_header) return;
+  if (processed_ > 0) return group.before_header();
+  file_.clear(-1);
+  group.before_header();
+  file_.clear();
 }
 
 // Footers belong to the groups that end, so they are printed with the last record

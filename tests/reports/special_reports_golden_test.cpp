@@ -115,18 +115,29 @@ TEST_F(SpecialReportsTest, TheSupportListingBySystemAsksForItsLimitsFirst) {
   }
 }
 
+// An empty file prints one group with a blank name: no record was read, so the
+// lookup of its group finds nothing, not even a record whose code is blank.
 TEST_F(SpecialReportsTest, EmptyFiles) {
   struct Case {
     const char* golden;
     const ReportDef& def;
+    records::IndexedFile& (*walked)();
+    std::function<void()> blank_code;  // a record with a blank code on the group's file
   };
   const Case kCases[] = {
-      {"swregrc_empty", swregrc_report()},  // one group with a blank name
-      {"swregrv_empty", swregrv_report()},  // a total of zero
+      {"swregrc_empty", swregrc_report(), data::reg_file, nullptr},  // one group with a blank name
+      {"swregrc_empty", swregrc_report(), data::reg_file, [] { add_cat("", "no category"); }},
+      {"swregrp_empty", swregrp_report(), data::reg_file,
+       [] { add_pub("", "no publisher", "", "", "", "", "", "", "", "", ""); }},
+      {"swusers_empty", swusers_report(), data::sbs_file,
+       [] { add_package("", "no product", "", ' ', 0, "", "", 0, 0, "", ""); }},
+      {"swuseru_empty", swuseru_report(), data::sbs_file, [] { add_use("", "no system/user"); }},
+      {"swregrv_empty", swregrv_report(), data::reg_file, nullptr},  // a total of zero
   };
-  empty_file(data::reg_file());
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.golden);
+    SCOPED_TRACE(c.golden + std::string(c.blank_code ? ", a blank code on file" : ""));
+    empty_file(c.walked());
+    if (c.blank_code) c.blank_code();
     EXPECT_TRUE(same_bytes(produce_to_disk(c.def), golden(c.golden)));
   }
 }

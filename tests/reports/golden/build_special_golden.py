@@ -108,14 +108,15 @@ def swregrc(groups=None):
     return cross_reference("Software by Categories", 30, 20, 30, groups)
 
 
-def swregrp():
+def swregrp(groups=None):
     # By publisher: "borland" and "BORLAND" are one key value and one group; WPCORP
     # is not on file; msoft has no software.
-    return cross_reference("Software by Publishers", 30, 20, 30, [
+    groups = groups or [
         ("", [("NOCAT", "Loose Ends")]),
         ("Borland International", [("dbase", "dBASE IV"), ("QUATTRO", "Quattro Pro"), ("paradox", "Paradox")]),
         ("", [("WP51", "WordPerfect")]),
-    ])
+    ]
+    return cross_reference("Software by Publishers", 30, 20, 30, groups)
 
 
 # Installations (software, system) in BY_SYSTEMID order; GONE is no package and
@@ -138,17 +139,17 @@ def product(nickname):
     return p[1] if p else ""
 
 
-def swusers():
-    by_software = sorted(INSTALLATIONS, key=lambda i: (i[0].upper(), i[1].upper()))
+def swusers(installations=INSTALLATIONS):
+    by_software = sorted(installations, key=lambda i: (i[0].upper(), i[1].upper()))
     return cross_reference("System/Users by Software", 29, 22, 31, [
         (product(software), [(system, SYSTEMS.get(system.upper(), "")) for _, system in rows])
-        for software, rows in grouped(by_software, lambda i: i[0])])
+        for software, rows in grouped(by_software, lambda i: i[0])] or [("", [])])
 
 
 def swuseru(installations=INSTALLATIONS):
     return cross_reference("Software by System/Users", 29, 22, 31, [
         (SYSTEMS.get(system.upper(), ""), [(software, product(software)) for software, _ in rows])
-        for system, rows in grouped(installations, lambda i: i[1])])
+        for system, rows in grouped(installations, lambda i: i[1])] or [("", [])])
 
 
 # --- Support listings ----------------------------------------------------------
@@ -238,8 +239,12 @@ GOLDEN = [
     ("swuseru", swuseru),
     ("swsupls", swsupls),
     ("swregrv", swregrv),
-    # An empty file: one group with a blank name, its footer, the end line.
+    # An empty file: one group with a blank name, its footer, the end line; the
+    # name is blank also where a record with a blank code is on the group's file.
     ("swregrc_empty", lambda: swregrc([("", [])])),
+    ("swregrp_empty", lambda: swregrp([("", [])])),
+    ("swusers_empty", lambda: swusers([])),
+    ("swuseru_empty", lambda: swuseru([])),
     ("swregrv_empty", lambda: swregrv([])),
     # Blank limits bound nothing: 1STFLOOR begins with a digit; NOUSER is on no file.
     ("swsuplu", lambda: swsuplu_within("", "\xff")),
