@@ -142,6 +142,7 @@ class BrowseTable {
   void fill_from(const Entry& e);
   void fill_from_value(BeyondEnd beyond_end);
   void fill_forward(int already_read);
+  void refill_without_highlighted();
   void read_back_before_front(int n);
   void finish_fill();
   void scroll_forward();
@@ -237,6 +238,15 @@ void BrowseTable::fill_forward(int already_read) {
     read_back_before_front(spec_.page_size - count());
   }
   finish_fill();
+}
+
+// The page again from its first entry, the bar on the same row: after the record
+// under it went, the one that followed it.
+void BrowseTable::refill_without_highlighted() {
+  const Entry first = page_.front();
+  position_on(first);
+  page_.clear();
+  fill_forward(0);
 }
 
 void BrowseTable::read_back_before_front(int n) {
@@ -395,6 +405,8 @@ bool BrowseTable::list_action(int code) {
       }
       if (!read_ok) {
         fill_from(highlighted);
+      } else if (ACTION_CODE == 0 && file_.pointer() == 0) {
+        refill_without_highlighted();  // the form found it deleted by another user
       } else if (ACTION_CODE == 0) {
         fill_from(entry());
       }
@@ -405,12 +417,7 @@ bool BrowseTable::list_action(int code) {
       if (load_highlighted()) {
         ACTION_CODE = 3;
         if (spec_.form) spec_.form();
-        if (ACTION_CODE == 0) {
-          const Entry first = page_.front();
-          position_on(first);
-          page_.clear();
-          fill_forward(0);
-        }
+        if (ACTION_CODE == 0) refill_without_highlighted();
       }
       return true;
     case key::PgDn:

@@ -23,6 +23,11 @@ constexpr screen::Attr kHintColour = 0x1E;     // yellow on blue
 constexpr int kMessageWidth = 30;
 
 constexpr std::string_view kDuplicateEntry = "Creates Duplicate Entry";
+// A write refused because another user changed or deleted the record since it was
+// read (43). Each fills the 30 characters of the message slot.
+constexpr std::string_view kChangedByAnother = "Record changed by another user";
+constexpr std::string_view kDeletedByAnother = "Record deleted by another user";
+static_assert(kChangedByAnother.size() <= kMessageWidth && kDeletedByAnother.size() <= kMessageWidth);
 
 void right_justify_message() {
   const std::string_view text = MESSAGE_TEXT.trimmed();
@@ -184,15 +189,55 @@ Then Form::write_step() {
     ACTION_CODE = 0;
     return Then::Leave;
   }
+  const int64_t record = file().pointer();
   const int code = spec_.write ? spec_.write(*this) : write_record(file());
   if (code == records::kDuplicateKey) {
     MESSAGE_TEXT = records::error_text(code);
     screen_.select(spec_.first_entry_field);
     return Then::Done;
   }
+  if (code == records::kRecordHeld) return met_another_users_write(record);
   if (code != records::kOk) screen::stop(records::error_text(code));
   ACTION_CODE = 0;
   return Then::Leave;
+}
+
+// Several users share the files: another one changed or deleted the record since
+// this form read it, and nothing was written (nor any installation renamed). The
+// form starts again on the record as it now stands, so that the user sees the other
+// change before writing again, with the locals of that record (the old nickname
+// whose installations a rename moves): back at the first entry field, or, for a
+// deletion, at the question whether to delete it. A record no longer on file
+// closes the form once the user has seen why (any key).
+Then Form::met_another_users_write(int64_t record) {
+  file().get_by_number(record);
+  const int code = records::errorcode();
+  if (code == records::kRecordNotFound) {
+    MESSAGE_TEXT = kDeletedByAnother;
+    right_justify_message();
+    show_message();
+    screen::beep();
+    screen::ask();
+    ACTION_CODE = 0;
+    return Then::Leave;
+  }
+  if (code != records::kOk) {
+    screen::stop(records::error_text(code));
+    ACTION_CODE = 0;
+    return Then::Leave;
+  }
+  if (spec_.on_open) spec_.on_open(*this);
+  MESSAGE_TEXT = kChangedByAnother;
+  shown_alone_ = 0;
+  screen_.display();
+  if (ACTION_CODE == 3) {
+    // Field 1 asks again. It is reached with no key, which must not read as an Esc.
+    screen::set_keycode(0);
+    screen_.select(1);
+  } else {
+    screen_.select(spec_.first_entry_field);
+  }
+  return Then::Done;
 }
 
 Then Form::inquiry_end() {

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -114,6 +115,7 @@ class Form {
   Then key_field();
   Then pause_field();
   Then write_step();
+  Then met_another_users_write(int64_t record);
   Then inquiry_end();
 
   const FormSpec& spec_;

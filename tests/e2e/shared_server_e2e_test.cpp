@@ -1,7 +1,8 @@
 // Two copies of the program in two terminals on one server schema, as two users at
 // two desks: both add publishers at the same time and every acknowledged one is
-// there; a change of a publisher the other copy changed meanwhile is refused with
-// 43 in words, and the publisher keeps the other copy's values.
+// there; a change of a publisher the other copy changed meanwhile is refused, the
+// form showing the other copy's values, and a change of one it deleted closes the
+// form; neither stops the program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -77,15 +78,42 @@ TEST(SharedServer, TwoCopiesAddAtOnceAndAStaleChangeIsRefused) {
   b.keys({"Enter"});
   ASSERT_TRUE(b.wait_for_at(kDescriptionRow, kDescriptionCol, "Alpha 0 by B")) << b.dump();
   a.keys({"Enter"});
-  ASSERT_TRUE(a.wait_for("RECORD IS ALREADY HELD")) << a.dump();
-  a.keys({"Enter"});
+  ASSERT_TRUE(a.wait_for("Record changed by another user")) << a.dump();
+  EXPECT_TRUE(a.wait_for_at(kDescriptionRow, kDescriptionCol, "Alpha 0 by B ")) << a.dump();
+  EXPECT_FALSE(a.shows("RECORD IS ALREADY HELD")) << a.dump();
+  a.keys({"Escape"});  // out of the form: the table, on ALPHA0
+  ASSERT_TRUE(a.wait_for("Search:")) << a.dump();
+  a.keys({"Escape"});
+  ASSERT_TRUE(a.wait_for("Select:")) << a.dump();
 
-  // Every publisher either copy added is there, and ALPHA0 holds B's change.
+  // A changes ALPHA1 while B deletes it: A's form closes once A has seen why.
+  ASSERT_NO_FATAL_FAILURE(begin_change(a, "alpha1", "Alpha 1", " by A"));
   b.keys({"Escape"});
+  ASSERT_TRUE(b.wait_for("Select:")) << b.dump();
+  b.type("D");
+  ASSERT_TRUE(b.wait_for("Search:")) << b.dump();
+  b.type("alpha1");
+  ASSERT_TRUE(b.wait_for_at(kDescriptionRow, kDescriptionCol, "Alpha 1 ")) << b.dump();
+  b.keys({"Enter"});
+  ASSERT_TRUE(b.wait_for("Delete This Record?")) << b.dump();
+  b.type("Y");
+  b.keys({"Enter"});
+  ASSERT_TRUE(b.wait_for_at(kDescriptionRow, kDescriptionCol, "Alpha 2 ")) << b.dump();
+  a.keys({"Enter"});
+  ASSERT_TRUE(a.wait_for("Record deleted by another user")) << a.dump();
+  a.type("x");
+  ASSERT_TRUE(a.wait_for("Search:")) << a.dump();
+  EXPECT_TRUE(a.wait_for_at(kDescriptionRow, kDescriptionCol, "Alpha 2 ")) << a.dump();
+
+  // Every publisher either copy added and none deleted is there, and ALPHA0 holds
+  // B's change.
+  b.keys({"Escape"});
+  ASSERT_TRUE(b.wait_for("Select:")) << b.dump();
   b.type("C");
   ASSERT_TRUE(b.wait_for("Search:")) << b.dump();
+  b.keys({"Home"});
   EXPECT_TRUE(b.wait_for_at(kDescriptionRow, kDescriptionCol, "Alpha 0 by B ")) << b.dump();
-  const char* nicknames[] = {"ALPHA0", "ALPHA1", "ALPHA2", "ALPHA3", "BETA0", "BETA1", "BETA2", "BETA3"};
+  const char* nicknames[] = {"ALPHA0", "ALPHA2", "ALPHA3", "BETA0", "BETA1", "BETA2", "BETA3", ""};
   for (int row = 0; row < 8; ++row) EXPECT_EQ(b.text_at(7 + row, 66, 8), (nicknames[row] + std::string(8, ' ')).substr(0, 8));
   std::system(("psql -q \"$KELVANOR_TEST_DATABASE\" -c 'DROP SCHEMA IF EXISTS " + schema + " CASCADE' >/dev/null 2>&1").c_str());
 }

@@ -253,6 +253,8 @@ TEST_F(BrowseTableTest, AddChangeAndDeleteRefillThePage) {
     std::vector<std::string> added, removed;
     int top, bar;
     std::string description;  // of the record under the bar
+    int wait = 0;             // another user deletes this publisher at this wait for a key
+    const char* deleted_meanwhile = nullptr;
   };
   const Case kCases[] = {
       {"an added record starts the page", 200, keys_of({Ins, "New one"sv, Enter, "P0505"sv, CtrlEnter}), {"P0505"}, {},
@@ -268,11 +270,27 @@ TEST_F(BrowseTableTest, AddChangeAndDeleteRefillThePage) {
       {"a declined deletion changes nothing", 3, keys_of({Down, Del, Enter}), {}, {}, 0, 2, "Name of P002"},
       {"a form left with Esc changes nothing", 200, keys_of({Down, alt('c'), Esc, Ins, Esc}), {}, {}, 0, 2,
        "Name of P002"},
+      // The form is refused and closes once its reason has been seen (a key).
+      {"a change of a record another user deleted", 200, keys_of({Down, CtrlEnter, "X"sv, CtrlEnter, 'x'}), {},
+       {"P002"}, 0, 2, "Name of P003", 3, "P002"},  // as after a deletion
+      {"a deletion of a record another user deleted", 200, keys_of({Down, Down, Del, 'Y', Enter, 'x'}), {}, {"P003"},
+       0, 3, "Name of P004", 4, "P003"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     restart();
     std::vector<std::string> nicks = fill_publishers(c.records);
+    if (c.deleted_meanwhile) {
+      keys().actions[c.wait] = [&c] {
+        data::PubRecord theirs{};
+        records::IndexedFile other(data::pub_layout(), &theirs);
+        other.open();
+        theirs.NICKNAME = c.deleted_meanwhile;
+        other.get(data::PUB_KEY::BY_NICKNAME);
+        other.erase();
+        ASSERT_EQ(records::errorcode(), 0) << records::error();
+      };
+    }
     for (int k : c.keys) keys().press(k);
     open_table();
     ASSERT_FALSE(returned_);

@@ -3,6 +3,7 @@
 // Ctrl-Enter, and the outcomes of the write.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -203,23 +204,114 @@ TEST_F(CategoryFormTest, ADuplicateRefusedAtWriteTimeSendsTheUserBackToTheFirstE
   EXPECT_EQ(category("GA"), "Other user");
 }
 
-TEST_F(CategoryFormTest, AnyOtherWriteErrorStopsAndTheFormReturnsDone) {
-  // Another user deletes AB while this one waits at the prompt of a change.
-  keys().actions[3] = [] {
-    data::CatRecord other_buffer;
-    records::IndexedFile other(data::cat_layout(), &other_buffer);
-    other.open();
-    other_buffer.CATEGORY = "AB";
-    other.get(data::CAT_KEY::BY_CATEGORY);
+// Another copy of the program on the same files: its user changes or deletes AB.
+void another_user(bool deletes) {
+  data::CatRecord theirs;
+  records::IndexedFile other(data::cat_layout(), &theirs);
+  other.open();
+  theirs.CATEGORY = "AB";
+  other.get(data::CAT_KEY::BY_CATEGORY);
+  if (deletes) {
     other.erase();
+  } else {
+    theirs.DESCRIPTION = "Theirs";
+    other.put();
+  }
+  ASSERT_EQ(records::errorcode(), 0) << records::error();
+}
+
+// A change or deletion of a record that another user changed or deleted since the
+// form read it writes nothing and does not stop the program: the form shows the
+// record as it now stands, with the reason, back at the first entry (a deletion at
+// its question); a record no longer on file closes the form once the reason has
+// been seen.
+TEST_F(CategoryFormTest, AWriteThatMeetsAnotherUsersWriteShowsTheRecordAsItNowStands) {
+  struct Case {
+    const char* name;
+    int16_t action;
+    bool they_delete;
+    std::vector<int> keys;  // the other user writes at the first wait
+    bool closes;            // after one more key
+    const char* on_form;    // the description shown after the refusal
+    int16_t action_after;
+    std::map<std::string, std::string> file_after;
+  };
+  const std::map<std::string, std::string> theirs{{"AB", "Theirs"}, {"WP", "Word Processing"}};
+  const std::map<std::string, std::string> without_ab{{"WP", "Word Processing"}};
+  const Case kCases[] = {
+      {"a change after their change", 2, false, {'X', key::Enter, key::Enter, key::Enter}, false, "Theirs", 2,
+       theirs},
+      {"a change after their deletion", 2, true, {'X', key::Enter, key::Enter, key::Enter, 'x'}, true, "AccountingX",
+       0, without_ab},
+      {"a deletion after their change", 3, false, {'Y', key::Enter}, false, "Theirs", 3, theirs},
+      {"a deletion after their deletion", 3, true, {'Y', key::Enter, 'x'}, true, "Accounting", 0, without_ab},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    keys().actions[1] = [&c] { another_user(c.they_delete); };
+    for (int k : c.keys) keys().press(k);
+    open_form(c.action, "AB");
+    EXPECT_EQ(returned_, c.closes);
+    EXPECT_EQ(ACTION_CODE, c.action_after);
+    EXPECT_EQ(categories(), c.file_after);
+    EXPECT_FALSE(std::filesystem::exists("ERROR.LOG"));
+    // The screen at the wait after the refusal.
+    const screen::Grid& after = c.closes ? screens_seen().back() : last_screen();
+    EXPECT_EQ(message_on(after), c.they_delete ? "Record deleted by another user" : "Record changed by another user");
+    EXPECT_EQ(testing::text_at(after, 6, kEntryCol, 30), c.on_form);
+    if (c.closes) continue;
+    if (c.action == 3) {
+      EXPECT_EQ(after.text(11, 29, 19), "Delete This Record?") << "asked again";
+    } else {
+      EXPECT_EQ(int(after.at(6, kEntryCol).attr), kEditing) << "back at the first entry";
+    }
+  }
+}
+
+TEST_F(CategoryFormTest, TheRecordAsItNowStandsIsWrittenAgainOrDeletedOnceSeen) {
+  struct Case {
+    int16_t action;
+    std::vector<int> keys;  // after the refusal
+    std::map<std::string, std::string> file_after;
+  };
+  const Case kCases[] = {
+      {2, {'Z', key::Enter, key::Enter, key::Enter}, {{"AB", "TheirsZ"}, {"WP", "Word Processing"}}},
+      {3, {'Y', key::Enter}, {{"WP", "Word Processing"}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.action == 2 ? "changed" : "deleted");
+    restart();
+    keys().actions[1] = [] { another_user(false); };
+    press(c.action == 2 ? std::vector<int>{'X', key::Enter, key::Enter, key::Enter} : std::vector<int>{'Y', key::Enter});
+    press(c.keys);
+    open_form(c.action, "AB");
+    EXPECT_TRUE(returned_);
+    EXPECT_EQ(ACTION_CODE, 0);
+    EXPECT_EQ(categories(), c.file_after);
+  }
+}
+
+TEST_F(CategoryFormTest, AnyOtherWriteErrorStopsAndTheFormReturnsDone) {
+  // Another copy of the program is in the middle of its writes to the file while
+  // this user accepts a change.
+  data::CatRecord theirs;
+  records::IndexedFile other(data::cat_layout(), &theirs);
+  keys().actions[3] = [&other] {
+    other.open();
+    other.begin_writes();
+    ASSERT_EQ(records::errorcode(), 0) << records::error();
   };
   press({'X', key::Enter, key::Enter, key::Enter, key::Enter});  // the last Enter continues at the stop
   open_form(2, "AB");
+  other.end_writes(false);
   ASSERT_TRUE(returned_);
   const screen::Grid& stop = screens_seen().back();
+  EXPECT_NE(stop.row_text(12).find("'FILE IS ALREADY LOCKED'"), std::string::npos) << stop.row_text(12);
   EXPECT_NE(stop.row_text(14).find("Press Esc to quit program, Enter to continue"), std::string::npos)
       << stop.row_text(14);
   EXPECT_EQ(ACTION_CODE, 0);
+  EXPECT_EQ(categories(), kStart);
 }
 
 }  // namespace

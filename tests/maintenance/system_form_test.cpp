@@ -123,6 +123,61 @@ TEST_F(SystemFormTest, ThePromptBacksUpToTheIdOnEscOrUp) {
   }
 }
 
+// Another copy of the program renames PC1 to PC5, installations and all.
+void their_rename() {
+  data::UseRecord use{};
+  data::SbsRecord sbs{};
+  records::IndexedFile systems(data::use_layout(), &use), installed(data::sbs_layout(), &sbs);
+  systems.open();
+  installed.open();
+  use.SYSTEMID = "PC1";
+  systems.get(data::USE_KEY::BY_SYSTEMID);
+  use.SYSTEMID = "PC5";
+  systems.put();
+  ASSERT_EQ(records::errorcode(), 0) << records::error();
+  for (const char* software : {"AB", "WP"}) {
+    sbs.SOFTWARE = software;
+    sbs.SYSTEMID = "PC1";
+    installed.get(data::SBS_KEY::BY_SOFTWARE);
+    sbs.SYSTEMID = "PC5";
+    installed.put();
+    ASSERT_EQ(records::errorcode(), 0) << records::error();
+  }
+}
+
+// A rename of PC1 to PC9 that meets the other user's rename writes nothing, not
+// even the installations, and the form starts again from PC5; accepted again, it
+// moves PC5's installations.
+TEST_F(SystemFormTest, ARenameThatMeetsAnotherUsersRenameStartsAgainFromTheirs) {
+  const std::vector<int> rename_to_9 = keys_of({key::Enter, key::Backspace, '9', key::CtrlEnter});
+  for (bool again : {false, true}) {
+    SCOPED_TRACE(again ? "accepted again" : "refused");
+    restart();
+    keys().actions[1] = their_rename;
+    press(rename_to_9);
+    if (again) press(rename_to_9);
+    open_form(2, "PC1");
+    std::vector<std::string> now = installations();
+    std::sort(now.begin(), now.end());
+    if (!again) {
+      ASSERT_FALSE(returned_);
+      EXPECT_EQ(now, (std::vector<std::string>{"AB:PC10", "AB:PC2", "AB:PC5", "WP:PC10", "WP:PC2", "WP:PC5"}));
+      EXPECT_EQ(testing::text_at(last_screen(), 4, 47, 30), "Record changed by another user");
+      EXPECT_EQ(testing::text_at(last_screen(), 7, 19, 8), "PC5");
+      EXPECT_EQ(int(last_screen().at(6, 19).attr), 0x70) << "back at the description";
+      continue;
+    }
+    ASSERT_TRUE(returned_);
+    EXPECT_EQ(ACTION_CODE, 0);
+    EXPECT_EQ(now, (std::vector<std::string>{"AB:PC10", "AB:PC2", "AB:PC9", "WP:PC10", "WP:PC2", "WP:PC9"}));
+    for (const char* id : {"PC1", "PC5", "PC9"}) {
+      USE.SYSTEMID = id;
+      data::use_file().get(data::USE_KEY::BY_SYSTEMID);
+      EXPECT_EQ(records::errorcode() == 0, std::string(id) == "PC9") << id;
+    }
+  }
+}
+
 TEST_F(SystemFormTest, AnIdTakenInAnotherCaseIsRefused) {
   press(keys_of({"Laptop"sv, key::Enter, "pc2"sv, key::Enter}));
   open_form(1);
