@@ -28,7 +28,7 @@ AnswerMemo::AnswerMemo(size_t key_length, size_t record_length, size_t wanted, s
 
 size_t AnswerMemo::home(std::string_view key_value) const {
   // The hash scaled to the number of slots, which need not be a power of two.
-  return size_t((unsigned __int128)std::hash<std::string_view>{}(key_value) * slots_ >> 64);
+  return size_t(__extension__(unsigned __int128)std::hash<std::string_view>{}(key_value) * slots_ >> 64);
 }
 
 const char* AnswerMemo::find(std::string_view key_value, bool& found) const {

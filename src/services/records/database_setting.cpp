@@ -15,7 +15,7 @@ DatabaseSetting& setting() {
   static DatabaseSetting s = [] {
     DatabaseSetting from_environment;
     if (const char* c = std::getenv("KELVANOR_DATABASE")) from_environment.connection = c;
-    if (const char* s = std::getenv("KELVANOR_SCHEMA"); s && *s) from_environment.schema = s;
+    if (const char* schema = std::getenv("KELVANOR_SCHEMA"); schema && *schema) from_environment.schema = schema;
     return from_environment;
   }();
   return s;

@@ -98,8 +98,14 @@ std::string TableSql::insert() const {
 std::string TableSql::update() const {
   std::string sets;
   int p = 0;
-  for (const FieldSpec& f : layout_.fields) sets.append(p ? ", " : "").append(quoted(f.name) + " = " + parameter(++p));
-  for (const KeySpec& k : layout_.keys) sets.append(p ? ", " : "").append(quoted(k.name) + " = " + parameter(++p));
+  for (const FieldSpec& f : layout_.fields) {
+    if (p++) sets += ", ";
+    sets += quoted(f.name) + " = " + parameter(p);
+  }
+  for (const KeySpec& k : layout_.keys) {
+    if (p++) sets += ", ";
+    sets += quoted(k.name) + " = " + parameter(p);
+  }
   return "UPDATE " + table_ + " SET " + sets + " WHERE \"RECNO\" = " + parameter(p + 1) + " AND " + unchanged(p + 2);
 }
 

@@ -116,7 +116,7 @@ TEST_P(OpenResults, CodeAndState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenResults, ::testing::ValuesIn(kOpens),
-                         [](const auto& info) { return case_name(info.param.name); });
+                         [](const auto& instance) { return case_name(instance.param.name); });
 
 TEST(OpenResults, OpenTwiceGives51) {
   TempDir dir;
@@ -213,7 +213,7 @@ TEST_P(RefusedFiles, AreLeftAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedFiles, ::testing::ValuesIn(kRefused),
-                         [](const auto& info) { return case_name(info.param.name); });
+                         [](const auto& instance) { return case_name(instance.param.name); });
 
 TEST(Build, RestoresDroppedKeysFromTheRecords) {
   TempDir dir;

@@ -325,9 +325,9 @@ TEST_P(Model, FollowsRandomWritesAndMoves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, Model, ::testing::Combine(kBothStores, ::testing::Values(BY_CODE, BY_GROUP)),
-                         [](const auto& info) {
-                           return store_name(std::get<0>(info.param)) +
-                                  (std::get<1>(info.param) == BY_CODE ? "_Key" : "_Index");
+                         [](const auto& instance) {
+                           return store_name(std::get<0>(instance.param)) +
+                                  (std::get<1>(instance.param) == BY_CODE ? "_Key" : "_Index");
                          });
 
 INSTANTIATE_TEST_SUITE_P(Stores, Loops, kBothStores, store_only_name);
