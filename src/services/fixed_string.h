@@ -61,7 +61,7 @@ struct LittleEndian {
   T get() const {
     using U = std::make_unsigned_t<T>;
     U v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) v |= U(bytes[i]) << (8 * i);
+    for (size_t i = 0; i < sizeof(T); ++i) v = U(v | U(bytes[i]) << (8 * i));
     return T(v);
   }
   void set(T value) {
