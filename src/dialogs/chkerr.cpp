@@ -80,9 +80,11 @@ void CHKERR(std::string_view location) {
   const std::string place = pad(location, kLocationWidth);
   const std::string server = records::server_message();
 
-  append_error_log(code, text, place, server);
+  const std::string unlogged = append_error_log(code, text, place, server);
+  std::vector<std::string> words = server_words(kWordsWidth, kMostWordLines);
+  if (!unlogged.empty()) words.push_back(unlogged.substr(0, kWordsWidth));
 
-  screen::Screen box(error_box(text, place, server_words(kWordsWidth, kMostWordLines)));
+  screen::Screen box(error_box(text, place, words));
   for (int i = 0; i < kBeeps; ++i) screen::beep();
   screen::ask();
   end_program(1);

@@ -1,11 +1,17 @@
 #include "dialogs/error_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
+#include "data/data_file_ids.h"
 #include "services/fixed_string.h"
 #include "services/records/error_state.h"
+#include "services/records/posix_error.h"
 #include "services/records/text_codec.h"
-#include "services/records/text_file.h"
 
 namespace kel::dialogs {
 namespace {
@@ -35,16 +41,37 @@ std::string error_log_line(const Clock& clock, int code, std::string_view text,
   return std::string(rtrim(line));
 }
 
-void append_error_log(int code, std::string_view text, std::string_view location,
-                      std::string_view server_words) {
-  records::TextFile log{std::string(kErrorLogName)};
-  log.open();
-  // Only a log that does not exist yet is created: one that exists but cannot be
-  // opened would be truncated by CREATE, and the log keeps every line it was given.
-  if (records::errorcode() == records::kFileNotFound) log.create();
-  if (!records::error().empty()) return;
-  log.add(error_log_line(now(), code, text, location, server_words));
-  log.close();
+std::string append_error_log(int code, std::string_view text, std::string_view location,
+                             std::string_view server_words) {
+  const std::string name(kErrorLogName);
+  // Only appended to, never truncated; a symbolic link is not followed, and a name
+  // that leads to a data file or one of SQLite's files beside it (a hard link) is
+  // refused before a byte is written, since the line would land inside the data.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    const int failure = errno;
+    records::set_posix_error(failure);
+    return failure == ELOOP ? name + " is a symbolic link: the error was not logged"
+                            : name + " could not be opened: " + records::error();
+  }
+  struct stat st {};
+  std::string refused;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    refused = name + " is not a plain file: the error was not logged";
+  } else if (data::is_one_of(st, data::data_file_ids())) {
+    refused = name + " is one of the data files: the error was not logged";
+  }
+  if (!refused.empty()) {
+    ::close(fd);
+    records::set_error(records::kAccessDenied);
+    return refused;
+  }
+  const std::string line = error_log_line(now(), code, text, location, server_words) + "\r\n";
+  const bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size()) && ::fsync(fd) == 0;
+  const int failure = written ? 0 : errno == 0 ? ENOSPC : errno;
+  ::close(fd);
+  records::set_posix_error(failure);
+  return written ? std::string() : name + " could not be written: " + records::error();
 }
 
 }  // namespace kel::dialogs

@@ -19,9 +19,11 @@ std::string error_log_line(const Clock& clock, int code, std::string_view text,
                            std::string_view location, std::string_view server_words = "");
 
 // Appends the line for `code` to ERROR.LOG in the current directory, at the time of
-// the system clock. A log that cannot be opened or written loses the line silently.
-// Changes the error state of the file services.
-void append_error_log(int code, std::string_view text, std::string_view location,
-                      std::string_view server_words = "");
+// the system clock. A log that cannot be opened or written loses the line, and so
+// does a name that is a symbolic link or leads to one of the data files; the
+// result then says why, in words (empty when the line was written). Changes the
+// error state of the file services.
+std::string append_error_log(int code, std::string_view text, std::string_view location,
+                             std::string_view server_words = "");
 
 }  // namespace kel::dialogs

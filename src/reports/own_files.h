@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "data/data_file_ids.h"
+
 namespace kel::reports {
 
-struct FileId {
-  dev_t device;
-  ino_t inode;
-};
+using data::FileId;
 
 // The own files that exist now.
 std::vector<FileId> own_files();

@@ -78,6 +78,7 @@ TEST_F(ServerCliTest, CheckFindsOnTheServerWhatItFindsOnTheFiles) {
   EXPECT_EQ(server.out, files.out);
 }
 
+<<<<<<< HEAD
 TEST_F(ServerCliTest, MigrateSaysWhatItCopied) {
   add_sound_inventory();
   const Result r = kelvanor("migrate " + to_, "KELVANOR_SCHEMA=" + schema_ + " ");
@@ -105,6 +106,35 @@ TEST_F(ServerCliTest, AServerThatCannotBeUsedIsToldInItsOwnWords) {
     EXPECT_NE(r.err.find("database \"no_such_db\" does not exist)"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
+=======
+// A migrate whose connection drops right after COMMIT went out: the server
+// committed, so the run says the inventory is there, and it is.
+TEST_F(ServerCliTest, AMigrateWhoseCommitAnswerIsLostTellsWhatTheServerDid) {
+  add_sound_inventory();
+  Result moved = kelvanor("migrate " + to_, "KELVANOR_TEST_LOSE_COMMIT_ANSWER=1 KELVANOR_SCHEMA=" + schema_ + " ");
+  EXPECT_EQ(moved.exit_code, 0) << moved.err;
+  Result listing = kelvanor("export packages.csv --table software", on_server_);
+  EXPECT_EQ(listing.exit_code, 0) << listing.err;
+  EXPECT_EQ(read_file("packages.csv"), (kelvanor("export files.csv --table software"), read_file("files.csv")));
+}
+
+// The server cuts names at 63 bytes: statement names made from a schema name that
+// long would collide, and the schema would be refused as not ours.
+TEST_F(ServerCliTest, SchemaNamesUpToTheLongestTheServerTakesWork) {
+  add_sound_inventory();
+  const std::string base = schema_;
+  for (size_t length : {size_t(57), size_t(63)}) {
+    schema_ = base + "_" + std::string(length - base.size() - 1, 'x');
+    on_server_ = "KELVANOR_DATABASE=\"$KELVANOR_TEST_DATABASE\" KELVANOR_SCHEMA=" + schema_ + " ";
+    Result moved = kelvanor("migrate " + to_, "KELVANOR_SCHEMA=" + schema_ + " ");
+    ASSERT_EQ(moved.exit_code, 0) << length << moved.err;
+    Result checked = kelvanor("check", on_server_);
+    EXPECT_EQ(checked.exit_code, 0) << length << checked.err;
+    EXPECT_EQ(checked.out, kelvanor("check").out) << length;
+    TearDown();
+  }
+  schema_.clear();
+>>>>>>> 47dcd70 (WIP: disk full words, short statement names, lost COMMIT answer, ERROR.LOG guard, read-only opens)
 }
 
 // The records on file replaced and the others added in the server's transaction.

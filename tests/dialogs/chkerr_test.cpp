@@ -178,10 +178,45 @@ TEST_F(ChkerrTest, TheServersWordsAreShownAndLogged) {
 TEST_F(ChkerrTest, ALogThatCannotBeOpenedKeepsItsLinesAndTheRunStillEnds) {
   if (geteuid() == 0) GTEST_SKIP() << "root can read a write-only file";
   write_file("ERROR.LOG", "an older line\r\n");
-  std::filesystem::permissions("ERROR.LOG", std::filesystem::perms::owner_write);
+  std::filesystem::permissions("ERROR.LOG", std::filesystem::perms::owner_read);
   EXPECT_EQ(fail(35, {k5March1993, 14, 7, 0}).exit_code, 1);
   std::filesystem::permissions("ERROR.LOG", std::filesystem::perms::owner_all);
   EXPECT_EQ(read_file("ERROR.LOG"), "an older line\r\n");
+}
+
+// A log name that leads elsewhere would put the line inside whatever it leads to:
+// the line is lost, the box says so, and the file it leads to is as it was.
+TEST_F(ChkerrTest, ALogNameLeadingToADataFileOrThroughALinkIsRefusedInWords) {
+  struct Case {
+    const char* name;
+    void (*make)();
+    const char* words;
+  };
+  const Case kCases[] = {
+      {"a symbolic link to a data file", [] { std::filesystem::create_symlink("SWCAT010.DAT", "ERROR.LOG"); },
+       "ERROR.LOG is a symbolic link: the error was not logged"},
+      {"a hard link to a data file", [] { std::filesystem::create_hard_link("SWCAT010.DAT", "ERROR.LOG"); },
+       "ERROR.LOG is one of the data files: the error was not logged"},
+      {"a hard link to a data file's log", [] { std::filesystem::create_hard_link("SWCAT010.DAT-wal", "ERROR.LOG"); },
+       "ERROR.LOG is one of the data files: the error was not logged"},
+      {"a symbolic link to a plain file", [] { std::filesystem::create_symlink("other.txt", "ERROR.LOG"); },
+       "ERROR.LOG is a symbolic link: the error was not logged"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"ERROR.LOG", "SWCAT010.DAT", "SWCAT010.DAT-wal", "other.txt"}) {
+      std::filesystem::remove(name);
+      if (name != std::string("ERROR.LOG")) write_file(name, std::string(name) + " as it was");
+    }
+    c.make();
+    fix_clock(Clock{k5March1993, 14, 7, 0});
+    records::set_error(35);
+    const Outcome waiting = run([] { CHKERR("VIEW_/620"); });
+    ASSERT_TRUE(waiting.waiting);
+    expect_cells(last_screen(), {20, 13, center(c.words, 56), 0x4F});
+    for (const char* name : {"SWCAT010.DAT", "SWCAT010.DAT-wal", "other.txt"})
+      EXPECT_EQ(read_file(name), std::string(name) + " as it was");
+  }
 }
 
 }  // namespace

@@ -23,10 +23,12 @@ enum ErrorCode : int {
   kFileNotOpen = 37,
   kInvalidKeyFile = 38,
   kDuplicateKey = 40,
+  kDiskFull = 41,  // no room left on the disk (or the user's quota) for a write
   kInvalidFilename = 45,
   kRecordHeld = 43,
   kKeysMustBeRebuilt = 46,
   kInvalidRecordDeclaration = 47,
+  kNeedsRecovery = 48,  // a writer died mid-write: only a program that may write can make the file whole
   kFileAlreadyOpen = 51,
   kSharingViolation = 64,
   kReadOnly = 67,

@@ -1,9 +1,12 @@
 #include "services/records/pg_session.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "services/records/error_state.h"
 
@@ -96,6 +99,7 @@ void PgSession::drop() {
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
   prepared_.clear();
+  lost_ = lost_ || depth_ > 0;
   depth_ = 0;  // the server undid what was not committed
 }
 
@@ -139,22 +143,27 @@ int PgSession::exec(const std::string& sql) {
   return ok(r.get()) ? kOk : failed(r.get());
 }
 
-int PgSession::prepare(const std::string& name, const std::string& sql, const PgParams& params) {
+int PgSession::prepare(const std::string& name, const std::string& sql, const PgParams& params,
+                       std::string& server_name) {
   if (int code = connect()) return code;
-  if (prepared_.count(name)) return kOk;
-  PgResult p(PQprepare(conn_, name.c_str(), sql.c_str(), params.size(), params.types().data()));
+  auto [named, added] = server_names_.try_emplace(name);
+  if (added) named->second = "k" + std::to_string(server_names_.size());
+  server_name = named->second;
+  if (prepared_.count(server_name)) return kOk;
+  PgResult p(PQprepare(conn_, server_name.c_str(), sql.c_str(), params.size(), params.types().data()));
   if (!ok(p.get())) return failed(p.get());
-  prepared_.insert(name);
+  prepared_.insert(server_name);
   return kOk;
 }
 
 int PgSession::run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out) {
-  if (int code = prepare(name, sql, params)) return code;
+  std::string server_name;
+  if (int code = prepare(name, sql, params, server_name)) return code;
   std::vector<const char*> values;
   std::vector<int> lengths;
   params.pointers(values, lengths);
   std::vector<int> formats(values.size(), 1);
-  out.reset(PQexecPrepared(conn_, name.c_str(), params.size(), values.data(), lengths.data(), formats.data(), 1));
+  out.reset(PQexecPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(), formats.data(), 1));
   return ok(out.get()) ? kOk : failed(out.get());
 }
 
@@ -172,14 +181,15 @@ int PgSession::write(const std::string& name, const std::string& sql, const PgPa
 // round trip; a write it refuses is undone to the savepoint afterwards.
 int PgSession::guarded_write(const std::string& name, const std::string& sql, const PgParams& params,
                              PgResult& out) {
-  if (int code = prepare(name, sql, params)) return code;
+  std::string server_name;
+  if (int code = prepare(name, sql, params, server_name)) return code;
   std::vector<const char*> values;
   std::vector<int> lengths;
   params.pointers(values, lengths);
   std::vector<int> formats(values.size(), 1);
   if (PQenterPipelineMode(conn_) != 1) return failed(nullptr);
   bool sent = PQsendQueryParams(conn_, "SAVEPOINT kelvanor_write", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
-              PQsendQueryPrepared(conn_, name.c_str(), params.size(), values.data(), lengths.data(), formats.data(),
+              PQsendQueryPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(), formats.data(),
                                   1) == 1 &&
               PQsendQueryParams(conn_, "RELEASE SAVEPOINT kelvanor_write", 0, nullptr, nullptr, nullptr, nullptr,
                                 0) == 1 &&
@@ -248,6 +258,49 @@ int PgSession::copy_in(const std::string& sql, const std::function<bool(std::str
   return code;
 }
 
+int PgSession::commit() {
+  // The transaction's id, taken before COMMIT, is what lets a new connection ask
+  // about it. A transaction that wrote nothing has none, and nothing to lose.
+  PgResult id;
+  if (int code = run("kelvanor.transaction", "SELECT txid_current_if_assigned()", {}, id)) return code;
+  const bool wrote = !PQgetisnull(id.get(), 0, 0);
+  const int64_t transaction = wrote ? pg_number(id.get(), 0, 0) : 0;
+  bool sent = PQsendQuery(conn_, "COMMIT") == 1;
+  // The connection dropped right after COMMIT went out, for tests of what follows.
+  if (sent && std::getenv("KELVANOR_TEST_LOSE_COMMIT_ANSWER")) ::shutdown(PQsocket(conn_), SHUT_RDWR);
+  PgResult r;
+  for (PGresult* next; sent && (next = PQgetResult(conn_));) r.reset(next);
+  if (sent && ok(r.get())) {
+    // A transaction a failed statement aborted answers COMMIT with ROLLBACK.
+    return std::strcmp(PQcmdStatus(r.get()), "COMMIT") == 0 ? kOk : kAccessDenied;
+  }
+  if (PQstatus(conn_) == CONNECTION_OK) return failed(r.get());
+  drop();
+  lost_ = false;  // told here, in words that say what became of it
+  return wrote ? outcome_of(transaction) : kOk;
+}
+
+int PgSession::outcome_of(int64_t transaction) {
+  // The server may still be finishing the transaction when it is asked: it ends
+  // either way once it sees the old connection gone.
+  constexpr int kMostAsks = 100;
+  PgParams id;
+  id.number(transaction);
+  for (int ask = 0; ask < kMostAsks; ++ask) {
+    PgResult r;
+    if (run("kelvanor.transaction_status", "SELECT txid_status($1)", id, r) != kOk) break;
+    const std::string status = PQgetisnull(r.get(), 0, 0) ? "" : std::string(pg_bytes(r.get(), 0, 0));
+    if (status == "committed") return kOk;
+    if (status != "in progress") {
+      message_ = "the connection to the server was lost at COMMIT: the change was not committed";
+      return kPathNotFound;
+    }
+    exec("SELECT pg_sleep(0.1)");
+  }
+  message_ = "the connection to the server was lost at COMMIT: whether the change was committed is not known";
+  return kPathNotFound;
+}
+
 int PgSession::begin() {
   int code = exec(depth_ == 0 ? "BEGIN" : "SAVEPOINT kelvanor_" + std::to_string(depth_));
   if (code == kOk) ++depth_;
@@ -255,16 +308,16 @@ int PgSession::begin() {
 }
 
 int PgSession::end(bool commit) {
-  if (depth_ == 0) return kOk;
-  int level = --depth_;
-  if (level == 0) {
-    if (!commit) return exec("ROLLBACK");
-    if (int code = connect()) return code;
-    // A transaction a failed statement aborted answers COMMIT with ROLLBACK.
-    PgResult r(PQexec(conn_, "COMMIT"));
-    if (!ok(r.get())) return failed(r.get());
-    return std::strcmp(PQcmdStatus(r.get()), "COMMIT") == 0 ? kOk : kAccessDenied;
+  if (depth_ == 0) {
+    // The connection, and the transaction with it, went before this end: nothing of
+    // it was committed, which a commit must not take for success.
+    const bool lost = std::exchange(lost_, false);
+    if (!lost || !commit) return kOk;
+    message_ = "the connection to the server was lost: the change was not committed";
+    return kPathNotFound;
   }
+  int level = --depth_;
+  if (level == 0) return commit ? this->commit() : exec("ROLLBACK");
   std::string savepoint = "kelvanor_" + std::to_string(level);
   if (commit) return exec("RELEASE SAVEPOINT " + savepoint);
   return exec("ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint);

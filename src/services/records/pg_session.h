@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -64,6 +65,10 @@ class PgSession {
   int exec(const std::string& sql);
 
   // Transactions nest: the outermost is BEGIN ... COMMIT, inner ones savepoints.
+  // When the connection goes while COMMIT is under way, so that its answer never
+  // comes, a new connection asks the server whether the transaction committed:
+  // end() gives 0 when it did, 3 (PATH NOT FOUND) when it did not or nobody can
+  // tell, with message() saying which.
   int begin();
   int end(bool commit);
   bool in_transaction() const { return depth_ > 0; }
@@ -74,16 +79,26 @@ class PgSession {
 
  private:
   explicit PgSession(std::string connection) : connection_(std::move(connection)) {}
-  // Connects and prepares `name` on first use; 0 or the error code.
-  int prepare(const std::string& name, const std::string& sql, const PgParams& params);
+  // Connects and prepares `name` on first use; 0 or the error code. `server_name`
+  // gets the name the statement has on the server.
+  int prepare(const std::string& name, const std::string& sql, const PgParams& params, std::string& server_name);
   int guarded_write(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out);
   int failed(const PGresult* r);
   void drop();
+  // COMMIT of the outermost transaction, and what became of it when the answer is
+  // lost on the way back.
+  int commit();
+  int outcome_of(int64_t transaction);
 
   std::string connection_;
   PGconn* conn_ = nullptr;
-  std::unordered_set<std::string> prepared_;
+  // The server cuts a statement's name at 63 bytes, and the names here hold the
+  // schema's, which may be as long: each name has a short one of its own there,
+  // given on first use and kept across connections.
+  std::unordered_map<std::string, std::string> server_names_;
+  std::unordered_set<std::string> prepared_;  // server names, on this connection
   int depth_ = 0;
+  bool lost_ = false;  // a transaction went with its connection; the next end() says so
   uint64_t generation_ = 0;
   std::string message_;
 };

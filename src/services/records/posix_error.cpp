@@ -22,7 +22,9 @@ int dos_error(int errno_value) {
     case ENOMEM: return 8;  // INSUFFICIENT MEMORY
     case EINVAL: return 13;  // INVALID DATA
     case ENAMETOOLONG: return kInvalidFilename;
-    default: return 14;  // UNKNOWN DOS ERROR: EIO, ENOSPC, EFBIG ...
+    case ENOSPC:
+    case EDQUOT: return kDiskFull;
+    default: return 14;  // UNKNOWN DOS ERROR: EIO, EFBIG ...
   }
 }
 

@@ -5,6 +5,14 @@
 #include "services/records/sqlite_store.h"
 
 namespace kel::records {
+namespace {
+
+bool g_reading_only = false;
+
+}  // namespace
+
+void open_for_reading_only() { g_reading_only = true; }
+bool opening_for_reading_only() { return g_reading_only; }
 
 std::unique_ptr<RecordStore> make_store(const Layout& layout, const std::string& path) {
   const DatabaseSetting& db = database_setting();

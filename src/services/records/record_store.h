@@ -67,6 +67,12 @@ class RecordStore {
 // SQLite file there, or the file's table on the server the setting names.
 std::unique_ptr<RecordStore> make_store(const Layout& layout, const std::string& path);
 
+// For the rest of the process, stores open their files to read them only: a SQLite
+// file is then never written, not even to recover it (one that needs a recovery
+// gives 48 at OPEN, see pending_recovery.h). For the commands that only read.
+void open_for_reading_only();
+bool opening_for_reading_only();
+
 // REMOVE of the file at `path` with whatever its store keeps beside it: 0, 2 when
 // there is none, 5 when it may not be removed.
 int remove_stored_file(const std::string& path);

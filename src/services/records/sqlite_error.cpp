@@ -27,7 +27,9 @@ int sqlite_error(int rc) {
       return kReadOnly;
     case SQLITE_NOMEM:
       return 8;  // INSUFFICIENT MEMORY
-    default:  // SQLITE_IOERR, SQLITE_FULL, SQLITE_PERM, SQLITE_AUTH ...
+    case SQLITE_FULL:
+      return kDiskFull;
+    default:  // SQLITE_IOERR, SQLITE_PERM, SQLITE_AUTH ...
       return kAccessDenied;
   }
 }

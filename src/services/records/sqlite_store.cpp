@@ -10,6 +10,7 @@
 #include "services/records/bulk_load.h"
 #include "services/records/error_state.h"
 #include "services/records/open_files.h"
+#include "services/records/pending_recovery.h"
 #include "services/records/read_snapshot.h"
 #include "services/records/sqlite_codec.h"
 #include "services/records/sqlite_file_check.h"
@@ -65,20 +66,32 @@ class SqliteStore final : public RecordStore {
   // Nothing is written to a file before it is accepted: the header is read first
   // without SQLite, the journal mode and the stamp's triggers come only after every
   // check and statement succeeded.
+  //
+  // Opened to be read only, the file is never written: SQLite rolls a hot journal
+  // back, and copies an abandoned -wal into the file, as soon as a connection that
+  // may write reads it, so such a file is refused (48) before SQLite sees it, and
+  // the connection is read-only. A -wal file with its -shm in use by a running
+  // program is that program's, read through the -shm as every reader does (a
+  // read-only connection cannot copy it into the file). A WAL file nobody uses
+  // gets an empty -wal and -shm beside it from SQLite if it has none: without them
+  // (the "immutable" way) a writer that starts meanwhile could copy pages into the
+  // file under the read. Those two are SQLite's own and hold no data.
   int open() override {
+    const bool reading_only = opening_for_reading_only();
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
     if (!S_ISREG(st.st_mode)) return kAccessDenied;  // a directory, a device
     if (!is_writable(path, st)) return kReadOnly;
     int code = schema::check_header(path);
-    if (code == kOk) code = connect(SQLITE_OPEN_READWRITE);
+    if (code == kOk && reading_only && needs_recovery(path)) code = kNeedsRecovery;
+    if (code == kOk) code = connect(reading_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (code == kOk) code = schema::check(db, layout);
     // SQLite falls back to read-only by itself when it cannot write the file or its
     // directory.
-    if (code == kOk && sqlite3_db_readonly(db, "main") == 1) code = kReadOnly;
+    if (code == kOk && !reading_only && sqlite3_db_readonly(db, "main") == 1) code = kReadOnly;
     if (code == kOk || code == kKeysMustBeRebuilt) {
       int ready = exec(db, kConnectionSettings);
-      if (ready == SQLITE_OK) ready = exec(db, schema::verifier_sql(layout));
+      if (ready == SQLITE_OK && !reading_only) ready = exec(db, schema::verifier_sql(layout));
       int prepared = ready == SQLITE_OK ? prepare_all() : kInvalidDataFile;
       if (prepared != kOk) code = prepared;
     }
@@ -88,7 +101,7 @@ class SqliteStore final : public RecordStore {
     }
     // A sound file another tool switched to a rollback journal goes back to WAL
     // when it can (durability holds either way); a damaged one is left to BUILD.
-    if (code == kOk) exec(db, "PRAGMA journal_mode = WAL");
+    if (code == kOk && !reading_only) exec(db, "PRAGMA journal_mode = WAL");
     registered = open_files::canonical(path);
     open_files::add(registered);
     needs_build = code == kKeysMustBeRebuilt;

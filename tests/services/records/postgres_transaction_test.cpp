@@ -56,6 +56,17 @@ TEST_P(PostgresTransaction, WritesToTwoFilesAreUndoneTogether) {
   EXPECT_EQ(stored("SELECT count(*) FROM \"OTH\""), "0\n");
 }
 
+// The connection dropped right after COMMIT went out: the server committed, and a
+// new connection that asks it says so, so the writes are not told as lost.
+TEST_P(PostgresTransaction, ACommitWhoseAnswerIsLostIsToldAsTheServerEndedIt) {
+  ::setenv("KELVANOR_TEST_LOSE_COMMIT_ANSWER", "1", 1);
+  change_both(true);
+  ::unsetenv("KELVANOR_TEST_LOSE_COMMIT_ANSWER");
+  EXPECT_EQ(file.records(), 1) << error();
+  EXPECT_EQ(others.records(), 1);
+  EXPECT_EQ(stored("SELECT count(*) FROM \"OTH\""), "1\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PostgresTransaction, kServerOnly, store_only_name);
 
 }  // namespace
