@@ -20,6 +20,7 @@
 #include "cli/report.h"
 #include "cli/tables.h"
 #include "services/records/database_setting.h"
+#include "services/records/record_store.h"
 
 namespace kel::cli {
 namespace {
@@ -150,6 +151,7 @@ int run_subcommand(int argc, char** argv) {
         return int(kUsage);
       }
       report.output = from_here(report.output, dir);
+      records::open_for_reading_only();
       if (int status = enter_data_directory(dir)) return status;
       // The program's own files are known only in the data directory.
       if (int status = refuse_output(report.output)) return status;
@@ -163,6 +165,7 @@ int run_subcommand(int argc, char** argv) {
   check_cmd->add_flag("--csv", check_csv, "the licence table as CSV (other findings on standard error)");
   check_cmd->callback([&] {
     command = [&] {
+      records::open_for_reading_only();
       if (int status = enter_data_directory(dir)) return status;
       return check_inventory(check_csv);
     };
@@ -174,6 +177,7 @@ int run_subcommand(int argc, char** argv) {
                     exported)
       ->callback([&] {
         command = [&] {
+          records::open_for_reading_only();
           return on_table(exported, dir, [](const Table& t, const std::string& path) { return export_table(t, path); });
         };
       });
@@ -185,6 +189,7 @@ int run_subcommand(int argc, char** argv) {
                         "the CSV file to read (a header row of column names first; - standard input)", imported);
   import_cmd->callback([&] {
     command = [&] {
+      if (import_mode.dry_run) records::open_for_reading_only();
       return on_table(imported, dir,
                       [&](const Table& t, const std::string& path) { return import_table(t, path, import_mode); });
     };

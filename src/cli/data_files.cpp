@@ -12,6 +12,8 @@ std::string why(const records::IndexedFile& file) {
   switch (records::errorcode()) {
     case records::kKeysMustBeRebuilt:
       return text + "; start kelvanor to repair it";
+    case records::kNeedsRecovery:
+      return text + " (a write to it was cut short); start kelvanor to recover it";
     case records::kFileNotFound:
       return text + " (start kelvanor in this directory to create the data files)";
     default:

@@ -28,6 +28,13 @@ int export_table(const Table& table, const std::string& path) {
   records::RecordsInOrder all;
   table.file().read_in_order(table.order, all);
   if (records::errorcode() != records::kOk) return fail(std::string(layout.file_name) + ": " + records::error());
+  // A damaged index gives fewer records in its order than the file holds: an export
+  // that cannot show it read every record writes nothing.
+  if (const int64_t held = table.file().records(); int64_t(all.size()) != held) {
+    return fail(std::string(layout.file_name) + ": " + records::error_text(records::kInvalidDataFile) + " (" +
+                std::to_string(all.size()) + " of its " + std::to_string(held) +
+                " records could be read); nothing exported");
+  }
   Progress progress("export", int64_t(all.size()));
   int64_t written = 0;
   for (size_t i = 0; i < all.size(); ++i) {

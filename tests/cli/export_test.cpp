@@ -53,6 +53,34 @@ TEST_F(ExportTest, RefusedNamesAndTablesWriteNothing) {
   EXPECT_EQ(data::cat_file().records(), 2);
 }
 
+// A table page that says it holds fewer records than it does: SQLite reads the
+// others without a word, and the export must not pass them off as the file.
+TEST_F(ExportTest, AFileThatYieldsFewerRecordsThanItHoldsExportsNothing) {
+  add_many(data::use_file(), &data::USE, 2000, [](int i) {
+    data::USE.SYSTEMID = "S" + std::to_string(10000 + i);
+    data::USE.DESCRIPTION = "System number " + std::to_string(i);
+  });
+  data::close_all_files();
+  const Result page = kelvanor_free("sqlite3 SWUSE010.DAT \"SELECT pageno FROM dbstat WHERE name = 'USE' AND "
+                                    "pagetype = 'leaf' LIMIT 1 OFFSET 1\"");
+  ASSERT_EQ(page.exit_code, 0) << page.err;
+  {
+    std::fstream file("SWUSE010.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    const std::streamoff page_size = 4096;  // SQLite's default, which CREATE keeps
+    file.seekp((std::stol(page.out) - 1) * page_size + 3);
+    file.write("\0\x0A", 2);  // ten cells where there are about a hundred
+    ASSERT_TRUE(file.good());
+  }
+  for (const char* name : {"out.csv", "-"}) {
+    SCOPED_TRACE(name);
+    const Result r = kelvanor(std::string("export ") + name + " --table systems");
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.err.find("SWUSE010.DAT: INVALID DATA FILE"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(exists("out.csv"));
+  }
+}
+
 // Text a spreadsheet must read back as it was: commas, quotes, blanks at either
 // end, characters beyond ASCII.
 TEST_F(ExportTest, ALargeExportReadsBackInPythonsCsvModule) {
