@@ -39,6 +39,13 @@ std::string stop_prefix(const IndexedFile& file) {
 
 void open_data_file(IndexedFile& file) {
   file.open();
+  // A file another program wrote (the sqlite3 shell) may hold key values its
+  // records no longer give: the keys are rebuilt as for a damaged key file.
+  if (records::error().empty() && file.written_elsewhere()) {
+    file.build();
+    if (!records::error().empty()) stop_without_end(file);
+    return;
+  }
   if (records::error().empty()) return;
   switch (records::errorcode()) {
     case records::kKeysMustBeRebuilt:

@@ -78,7 +78,6 @@ TEST_F(ServerCliTest, CheckFindsOnTheServerWhatItFindsOnTheFiles) {
   EXPECT_EQ(server.out, files.out);
 }
 
-<<<<<<< HEAD
 TEST_F(ServerCliTest, MigrateSaysWhatItCopied) {
   add_sound_inventory();
   const Result r = kelvanor("migrate " + to_, "KELVANOR_SCHEMA=" + schema_ + " ");
@@ -106,7 +105,8 @@ TEST_F(ServerCliTest, AServerThatCannotBeUsedIsToldInItsOwnWords) {
     EXPECT_NE(r.err.find("database \"no_such_db\" does not exist)"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
-=======
+}
+
 // A migrate whose connection drops right after COMMIT went out: the server
 // committed, so the run says the inventory is there, and it is.
 TEST_F(ServerCliTest, AMigrateWhoseCommitAnswerIsLostTellsWhatTheServerDid) {
@@ -134,7 +134,6 @@ TEST_F(ServerCliTest, SchemaNamesUpToTheLongestTheServerTakesWork) {
     TearDown();
   }
   schema_.clear();
->>>>>>> 47dcd70 (WIP: disk full words, short statement names, lost COMMIT answer, ERROR.LOG guard, read-only opens)
 }
 
 // The records on file replaced and the others added in the server's transaction.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "services/fixed_string.h"
@@ -150,6 +152,60 @@ TEST_F(OpenFilesTest, DamagedKeysAreRebuiltAndTheRunGoesOn) {
   data::reg_file().get(data::REG_KEY::BY_NICKNAME);
   EXPECT_EQ(records::errorcode(), 0);
   EXPECT_EQ(data::REG.PRODUCT.trimmed(), "WordPerfect");
+}
+
+// Another tool changed a key column's field behind the program's back: the stamp
+// shows it, and the keys are rebuilt before anything looks a record up.
+TEST_F(OpenFilesTest, AKeyFieldChangedByAnotherToolIsRebuiltAtStart) {
+  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell";
+  ASSERT_FALSE(run(G_OPENFILES).waiting);
+  data::CAT.CATEGORY = "WP";
+  data::CAT.DESCRIPTION = "Word Processing";
+  data::cat_file().add();
+  ASSERT_EQ(records::errorcode(), 0);
+  data::close_all_files();
+  ASSERT_EQ(std::system("sqlite3 SWCAT010.DAT \"UPDATE CAT SET CATEGORY = 'QQ' WHERE CATEGORY = 'WP'\""), 0);
+
+  ASSERT_FALSE(run(G_OPENFILES).waiting);
+  data::CAT.CATEGORY = "QQ";
+  data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
+  EXPECT_EQ(records::errorcode(), 0) << records::error();
+  EXPECT_EQ(data::CAT.DESCRIPTION.trimmed(), "Word Processing");
+  data::CAT.CATEGORY = "WP";
+  data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
+  EXPECT_EQ(records::errorcode(), records::kRecordNotFound);
+}
+
+// A table page that miscounts its records: SQLite would read the others without a
+// word, and the command line refuses the file; so do the screens.
+TEST_F(OpenFilesTest, ADamagedFileStopsAsTheCommandLineRefusesIt) {
+  ASSERT_FALSE(run(G_OPENFILES).waiting);
+  int added = 0;
+  data::use_file().add_all([&](char* image) {
+    data::USE.SYSTEMID = "S" + std::to_string(10000 + added);
+    data::USE.DESCRIPTION = "System number " + std::to_string(added);
+    std::memcpy(image, &data::USE, sizeof data::USE);
+    return added++ < 2000;
+  });
+  ASSERT_EQ(records::errorcode(), 0);
+  data::close_all_files();
+  {
+    // The second page holds the first records of the table; its count of cells is
+    // at byte 3 (SQLite's default page size, which CREATE keeps).
+    std::fstream file("SWUSE010.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    std::string page(4096, '\0');
+    bool damaged = false;
+    for (std::streamoff at = 4096; !damaged && file.seekg(at).read(page.data(), 4096); at += 4096) {
+      if (page[0] != '\x0D') continue;  // a leaf page of a table
+      file.seekp(at + 3).write("\0\x0A", 2);
+      damaged = file.good();
+    }
+    ASSERT_TRUE(damaged);
+  }
+  press({key::Esc});
+  const Outcome outcome = run(G_OPENFILES);
+  ASSERT_TRUE(outcome.exit_code);
+  EXPECT_TRUE(shows(last_screen(), "SWUSE010: INVALID DATA FILE"));
 }
 
 // A file that cannot be created is as fatal as one that cannot be opened: here the

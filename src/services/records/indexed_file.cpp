@@ -129,6 +129,12 @@ void IndexedFile::build() {
   set_error(code);
 }
 
+bool IndexedFile::written_elsewhere() {
+  if (!impl_->usable()) return false;
+  clear_error();
+  return impl_->store().written_elsewhere();
+}
+
 void IndexedFile::build(KeyId key) {
   // Every key is rebuilt together: one pass over the records serves them all.
   if (valid_key(impl_->layout, key)) build();

@@ -114,6 +114,11 @@ class IndexedFile {
   // these services wrote the file since the last BUILD: schema.h, the stamp) it
   // returns at once, in constant time.
   void build();
+  // Whether the file's write stamp shows a write by another program since the keys
+  // were last built (schema.h), so that a key column may no longer be the value
+  // its record gives; BUILD makes them current. False on a server, whose keys
+  // nobody but these services writes.
+  bool written_elsewhere();
   // BUILD of one key or index: the same as build(); it repairs every key.
   void build(KeyId key);
   void close();

@@ -32,6 +32,9 @@ class RecordStore {
   // records with one value (that key left absent), else the code with nothing
   // written.
   virtual int build() = 0;
+  // True when the store knows its keys may have been changed by another program
+  // (IndexedFile::written_elsewhere).
+  virtual bool written_elsewhere() { return false; }
 
   // The first record by number whose key value of `key` is `value`, into `image`;
   // 35 when there is none (`image` untouched).

@@ -86,6 +86,11 @@ class SqliteStore final : public RecordStore {
     if (code == kOk && reading_only && needs_recovery(path)) code = kNeedsRecovery;
     if (code == kOk) code = connect(reading_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (code == kOk) code = schema::check(db, layout);
+    // The structure of every b-tree, as the screens and every command judge a file
+    // before they use it; bounded by the file's size (20 ms for 100,000 records).
+    if (code == kOk || code == kKeysMustBeRebuilt) {
+      if (int sound = schema::quick_check(db); sound != kOk) code = sound;
+    }
     // SQLite falls back to read-only by itself when it cannot write the file or its
     // directory.
     if (code == kOk && !reading_only && sqlite3_db_readonly(db, "main") == 1) code = kReadOnly;
@@ -153,6 +158,11 @@ class SqliteStore final : public RecordStore {
     }
     needs_build = !sound;
     return sound ? kOk : all_keys ? kKeysMustBeRebuilt : kDuplicateKey;
+  }
+
+  bool written_elsewhere() override {
+    reads.leave();
+    return !schema::keys_current(db, layout);
   }
 
   int get(KeyId key, const std::string& value, char* image, int64_t& number) override {

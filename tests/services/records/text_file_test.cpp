@@ -29,6 +29,16 @@ TEST_F(TextFileTest, AddAppendsWithoutTrailingBlanksAndOnDiskAtOnce) {
   EXPECT_EQ(contents("ERROR.LOG"), "first\r\n\r\n  indented\r\ntab\t\r\nagain\r\n");
 }
 
+// A write that finds no room is told as that, not as a refusal.
+TEST_F(TextFileTest, AFullDiskIsToldAsDiskFull) {
+  TextFile full{"/dev/full"};
+  full.open();
+  ASSERT_EQ(errorcode(), 0) << error();
+  full.add("a line");
+  EXPECT_EQ(errorcode(), kDiskFull);
+  EXPECT_EQ(error(), "DISK FULL");
+}
+
 TEST_F(TextFileTest, NextReadsLinesWithTheirPositionsAndLengths) {
   std::ofstream("ERROR.LOG", std::ios::binary) << "one\r\ntwo\nthree";
   log.open();
