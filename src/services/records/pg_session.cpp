@@ -265,16 +265,18 @@ int PgSession::commit() {
   if (int code = run("kelvanor.transaction", "SELECT txid_current_if_assigned()", {}, id)) return code;
   const bool wrote = !PQgetisnull(id.get(), 0, 0);
   const int64_t transaction = wrote ? pg_number(id.get(), 0, 0) : 0;
-  bool sent = PQsendQuery(conn_, "COMMIT") == 1;
-  // The connection dropped right after COMMIT went out, for tests of what follows.
-  if (sent && std::getenv("KELVANOR_TEST_LOSE_COMMIT_ANSWER")) ::shutdown(PQsocket(conn_), SHUT_RDWR);
+  const bool sent = PQsendQuery(conn_, "COMMIT") == 1 && PQflush(conn_) == 0;
+  // For tests of what follows: the connection dropped right after COMMIT went out,
+  // its answer never read.
+  const bool cut = sent && std::getenv("KELVANOR_TEST_LOSE_COMMIT_ANSWER") != nullptr;
+  if (cut) ::shutdown(PQsocket(conn_), SHUT_RDWR);
   PgResult r;
-  for (PGresult* next; sent && (next = PQgetResult(conn_));) r.reset(next);
-  if (sent && ok(r.get())) {
+  for (PGresult* next; sent && !cut && (next = PQgetResult(conn_));) r.reset(next);
+  if (sent && !cut && ok(r.get())) {
     // A transaction a failed statement aborted answers COMMIT with ROLLBACK.
     return std::strcmp(PQcmdStatus(r.get()), "COMMIT") == 0 ? kOk : kAccessDenied;
   }
-  if (PQstatus(conn_) == CONNECTION_OK) return failed(r.get());
+  if (!cut && PQstatus(conn_) == CONNECTION_OK) return failed(r.get());
   drop();
   lost_ = false;  // told here, in words that say what became of it
   return wrote ? outcome_of(transaction) : kOk;
