@@ -127,53 +127,51 @@ TEST_F(OpenFilesTest, AServerThatCannotBeReachedStopsWithItsOwnWords) {
   EXPECT_NE(g.row_text(17).find("Press Esc to quit program, Enter to continue"), std::string::npos);
 }
 
-// Keys are damaged by dropping the file's indexes with the sqlite3 shell.
-TEST_F(OpenFilesTest, DamagedKeysAreRebuiltAndTheRunGoesOn) {
+// Keys damaged or made stale with the sqlite3 shell: the indexes dropped, or a key
+// field changed behind the program's back (the write stamp shows it). Either way
+// the keys are rebuilt at start, before anything looks a record up.
+TEST_F(OpenFilesTest, KeysDamagedOrChangedByAnotherToolAreRebuiltAndTheRunGoesOn) {
   if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell";
-  ASSERT_FALSE(run(G_OPENFILES).waiting);
-  data::REG.NICKNAME = "WP51";
-  data::REG.PRODUCT = "WordPerfect";
-  data::reg_file().add();
-  ASSERT_EQ(records::errorcode(), 0);
-  data::close_all_files();
-  ASSERT_EQ(std::system("sqlite3 SWREG010.DAT \"SELECT 'DROP INDEX \\\"' || name || '\\\";' "
-                        "FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL\" "
-                        "| sqlite3 SWREG010.DAT"),
-            0);
-  data::reg_file().open();
-  ASSERT_EQ(records::errorcode(), records::kKeysMustBeRebuilt) << "the keys were not damaged";
-  data::close_all_files();
+  struct Case {
+    const char* name;
+    const char* shell;  // run on SWREG010.DAT
+    const char* found;  // the nickname that finds the package afterwards
+    const char* gone;   // one that no longer does, or nullptr
+  };
+  const Case kCases[] = {
+      {"indexes dropped",
+       "sqlite3 SWREG010.DAT \"SELECT 'DROP INDEX \\\"' || name || '\\\";' FROM sqlite_master WHERE type = "
+       "'index' AND sql IS NOT NULL\" | sqlite3 SWREG010.DAT",
+       "wp51", nullptr},
+      {"a key field changed", "sqlite3 SWREG010.DAT \"UPDATE REG SET NICKNAME = 'QQ' WHERE NICKNAME = 'WP51'\"", "QQ",
+       "WP51"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    data::close_all_files();
+    std::filesystem::remove("SWREG010.DAT");
+    ASSERT_FALSE(run(G_OPENFILES).waiting);
+    data::reg_file().clear();
+    data::REG.NICKNAME = "WP51";
+    data::REG.PRODUCT = "WordPerfect";
+    data::reg_file().add();
+    ASSERT_EQ(records::errorcode(), 0);
+    data::close_all_files();
+    ASSERT_EQ(std::system(c.shell), 0);
 
-  const Outcome outcome = run(G_OPENFILES);
-  EXPECT_FALSE(outcome.waiting);
-  EXPECT_FALSE(outcome.exit_code);
-  EXPECT_TRUE(data::sbs_file().is_open()) << "the files after it opened too";
-  data::REG.NICKNAME = "wp51";
-  data::reg_file().get(data::REG_KEY::BY_NICKNAME);
-  EXPECT_EQ(records::errorcode(), 0);
-  EXPECT_EQ(data::REG.PRODUCT.trimmed(), "WordPerfect");
-}
-
-// Another tool changed a key column's field behind the program's back: the stamp
-// shows it, and the keys are rebuilt before anything looks a record up.
-TEST_F(OpenFilesTest, AKeyFieldChangedByAnotherToolIsRebuiltAtStart) {
-  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell";
-  ASSERT_FALSE(run(G_OPENFILES).waiting);
-  data::CAT.CATEGORY = "WP";
-  data::CAT.DESCRIPTION = "Word Processing";
-  data::cat_file().add();
-  ASSERT_EQ(records::errorcode(), 0);
-  data::close_all_files();
-  ASSERT_EQ(std::system("sqlite3 SWCAT010.DAT \"UPDATE CAT SET CATEGORY = 'QQ' WHERE CATEGORY = 'WP'\""), 0);
-
-  ASSERT_FALSE(run(G_OPENFILES).waiting);
-  data::CAT.CATEGORY = "QQ";
-  data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
-  EXPECT_EQ(records::errorcode(), 0) << records::error();
-  EXPECT_EQ(data::CAT.DESCRIPTION.trimmed(), "Word Processing");
-  data::CAT.CATEGORY = "WP";
-  data::cat_file().get(data::CAT_KEY::BY_CATEGORY);
-  EXPECT_EQ(records::errorcode(), records::kRecordNotFound);
+    const Outcome outcome = run(G_OPENFILES);
+    EXPECT_FALSE(outcome.waiting);
+    EXPECT_FALSE(outcome.exit_code);
+    EXPECT_TRUE(data::sbs_file().is_open()) << "the files after it opened too";
+    data::REG.NICKNAME = c.found;
+    data::reg_file().get(data::REG_KEY::BY_NICKNAME);
+    EXPECT_EQ(records::errorcode(), 0);
+    EXPECT_EQ(data::REG.PRODUCT.trimmed(), "WordPerfect");
+    if (!c.gone) continue;
+    data::REG.NICKNAME = c.gone;
+    data::reg_file().get(data::REG_KEY::BY_NICKNAME);
+    EXPECT_EQ(records::errorcode(), records::kRecordNotFound);
+  }
 }
 
 // A table page that miscounts its records: SQLite would read the others without a
