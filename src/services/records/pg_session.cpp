@@ -171,7 +171,19 @@ int PgSession::write(const std::string& name, const std::string& sql, const PgPa
                      PgResult* out) {
   changed = 0;
   PgResult r;
-  int code = in_transaction() ? guarded_write(name, sql, params, r) : run(name, sql, params, r);
+  int code = kOk;
+  if (in_transaction()) {
+    code = guarded_write(name, sql, params, r);
+  } else {
+    // A write on its own is a transaction of its own, committed by end() as every
+    // other one, so that a lost answer to it is asked after too.
+    code = begin();
+    if (code == kOk) {
+      code = run(name, sql, params, r);
+      const int ended = end(code == kOk);
+      if (code == kOk) code = ended;
+    }
+  }
   if (code == kOk) changed = std::atoll(PQcmdTuples(r.get()));
   if (out) *out = std::move(r);
   return code;

@@ -55,7 +55,7 @@ class PgSession {
   // binary results in `out`. Returns 0 or the error code.
   int run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out);
   // A write: inside a transaction it stands or fails alone (a savepoint), so that a
-  // refused write leaves the others. `changed` gets the number of rows it touched.
+  // refused write leaves the others; outside one it is a transaction of its own. `changed` gets the number of rows it touched.
   int write(const std::string& name, const std::string& sql, const PgParams& params, int64_t& changed,
             PgResult* out = nullptr);
   // COPY ... FROM STDIN of the rows `next_row` appends (COPY's text form, a line

@@ -65,6 +65,12 @@ TEST_P(PostgresTransaction, ACommitWhoseAnswerIsLostIsToldAsTheServerEndedIt) {
   EXPECT_EQ(file.records(), 1) << error();
   EXPECT_EQ(others.records(), 1);
   EXPECT_EQ(stored("SELECT count(*) FROM \"OTH\""), "1\n");
+  // A write outside a transaction, as a form's, commits the same way.
+  ::setenv("KELVANOR_TEST_LOSE_COMMIT_ANSWER", "1", 1);
+  add("B");
+  ::unsetenv("KELVANOR_TEST_LOSE_COMMIT_ANSWER");
+  EXPECT_EQ(errorcode(), 0) << error();
+  EXPECT_EQ(file.records(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PostgresTransaction, kServerOnly, store_only_name);
