@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   require(kel::cli::open_data_files().empty());
   std::array<std::string, 5> records_before;
   for (size_t i = 0; i < 5; ++i) records_before[i] = images(*data::data_files()[i]);
-  const int status = kel::cli::import_table(table, "in.csv", dry_run);
+  const int status = kel::cli::import_table(table, "in.csv", {.dry_run = dry_run});
   require(status == kel::cli::kDone || status == kel::cli::kProblems || status == kel::cli::kFailed);
   const bool written = status == kel::cli::kDone && !dry_run;
   if (written) {
