@@ -277,18 +277,22 @@ int PgSession::commit() {
   if (int code = run("kelvanor.transaction", "SELECT txid_current_if_assigned()", {}, id)) return code;
   const bool wrote = !PQgetisnull(id.get(), 0, 0);
   const int64_t transaction = wrote ? pg_number(id.get(), 0, 0) : 0;
-  const bool sent = PQsendQuery(conn_, "COMMIT") == 1 && PQflush(conn_) == 0;
   // For tests of what follows: the connection dropped right after COMMIT went out,
-  // its answer never read.
-  const bool cut = sent && std::getenv("KELVANOR_TEST_LOSE_COMMIT_ANSWER") != nullptr;
+  // its answer never read ("before": dropped before COMMIT could go out).
+  const char* test_cut = std::getenv("KELVANOR_TEST_LOSE_COMMIT_ANSWER");
+  const bool cut_before = test_cut && std::strcmp(test_cut, "before") == 0;
+  if (cut_before) ::shutdown(PQsocket(conn_), SHUT_RDWR);
+  const bool sent = PQsendQuery(conn_, "COMMIT") == 1 && PQflush(conn_) == 0;
+  const bool cut = test_cut && !cut_before && sent;
   if (cut) ::shutdown(PQsocket(conn_), SHUT_RDWR);
-  PgResult r;
-  for (PGresult* next; sent && !cut && (next = PQgetResult(conn_));) r.reset(next);
-  if (sent && !cut && ok(r.get())) {
+  if (sent && !cut) {
+    PgResult r;
+    for (PGresult* next; (next = PQgetResult(conn_));) r.reset(next);
     // A transaction a failed statement aborted answers COMMIT with ROLLBACK.
-    return std::strcmp(PQcmdStatus(r.get()), "COMMIT") == 0 ? kOk : kAccessDenied;
+    if (ok(r.get())) return std::strcmp(PQcmdStatus(r.get()), "COMMIT") == 0 ? kOk : kAccessDenied;
+    if (PQstatus(conn_) == CONNECTION_OK) return failed(r.get());
   }
-  if (!cut && PQstatus(conn_) == CONNECTION_OK) return failed(r.get());
+  // COMMIT may or may not have reached the server.
   drop();
   lost_ = false;  // told here, in words that say what became of it
   return wrote ? outcome_of(transaction) : kOk;

@@ -73,6 +73,20 @@ TEST_P(PostgresTransaction, ACommitWhoseAnswerIsLostIsToldAsTheServerEndedIt) {
   EXPECT_EQ(file.records(), 2);
 }
 
+// The connection dropped before COMMIT could go out: the server undoes the
+// transaction, and the commit says so rather than guess.
+TEST_P(PostgresTransaction, ACommitThatNeverReachedTheServerIsToldAsNotCommitted) {
+  file.begin_writes();
+  add("A");
+  ASSERT_EQ(errorcode(), 0) << error();
+  ::setenv("KELVANOR_TEST_LOSE_COMMIT_ANSWER", "before", 1);
+  file.end_writes(true);
+  ::unsetenv("KELVANOR_TEST_LOSE_COMMIT_ANSWER");
+  EXPECT_EQ(errorcode(), kPathNotFound);
+  EXPECT_NE(server_message().find("the change was not committed"), std::string::npos) << server_message();
+  EXPECT_EQ(file.records(), 0) << error();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PostgresTransaction, kServerOnly, store_only_name);
 
 }  // namespace
