@@ -2,6 +2,7 @@
 // root procedure.
 #include "cli/cli.h"
 #include "services/program.h"
+#include "services/records/history.h"
 #include "services/screen/keyboard.h"
 #include "services/screen/terminal.h"
 #include "shell/main_menu.h"
@@ -9,6 +10,7 @@
 namespace {
 
 int run() {
+  kel::records::history::set_command("screens");
   kel::screen::set_terminal(kel::screen::make_real_terminal());
   int exit_code = 0;
   try {

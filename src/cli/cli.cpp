@@ -14,12 +14,14 @@
 #include "cli/data_files.h"
 #include "cli/exit_status.h"
 #include "cli/export.h"
+#include "cli/history.h"
 #include "cli/import.h"
 #include "cli/migrate.h"
 #include "cli/output_file.h"
 #include "cli/report.h"
 #include "cli/tables.h"
 #include "services/records/database_setting.h"
+#include "services/records/history.h"
 #include "services/records/record_store.h"
 
 namespace kel::cli {
@@ -43,12 +45,18 @@ std::string from_here(const std::string& path, const std::string& dir) {
   return ec ? path : p.string();
 }
 
-// Moves to the data directory and opens the data files; 0 when that worked.
-int enter_data_directory(const std::string& dir) {
+// Moves to the data directory; 0 when that worked.
+int enter_directory(const std::string& dir) {
   if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
     std::fprintf(stderr, "kelvanor: %s: %s\n", dir.c_str(), std::strerror(errno));
     return kFailed;
   }
+  return kDone;
+}
+
+// Moves to the data directory and opens the data files; 0 when that worked.
+int enter_data_directory(const std::string& dir) {
+  if (int status = enter_directory(dir)) return status;
   if (std::string why = open_data_files(); !why.empty()) return fail(why);
   return kDone;
 }
@@ -214,6 +222,30 @@ int run_subcommand(int argc, char** argv) {
     };
   });
 
+  HistoryRequest history;
+  CLI::App* history_cmd = app.add_subcommand(
+      "history", "show who changed which record and when, newest first (or remove old entries)");
+  history_cmd->fallthrough();
+  history_cmd->add_option("--table,-t", history.table, "only this table's changes")->type_name("NAME");
+  history_cmd->add_option("--key,-k", history.key, "only the records of this key (or one part of it)")
+      ->type_name("KEY");
+  history_cmd->add_option("--since", history.since, "only changes made on DATE (YYYY-MM-DD, UTC) or later")
+      ->type_name("DATE");
+  history_cmd->add_option("--user,-u", history.user, "only changes made by USER (system or server user)")
+      ->type_name("USER");
+  history_cmd->add_flag("--csv", history.csv, "as CSV, one row per changed field");
+  history_cmd
+      ->add_option("--prune-before", history.prune_before,
+                   "remove every entry made before DATE (YYYY-MM-DD, UTC) instead of showing any")
+      ->type_name("DATE");
+  history_cmd->callback([&] {
+    command = [&] {
+      // The history is read without opening the files, which would write to them.
+      if (int status = enter_directory(dir)) return status;
+      return show_history(history);
+    };
+  });
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -227,6 +259,7 @@ int run_subcommand(int argc, char** argv) {
     if (!check_connection(database)) return kUsage;
     records::use_database(database);
   }
+  for (const CLI::App* chosen : app.get_subcommands()) records::history::set_command(chosen->get_name());
   if (command) return command();
   if (!database.empty() && dir.empty()) return kStartScreens;
   std::fputs("kelvanor: a subcommand is required (try --help)\n", stderr);

@@ -7,6 +7,7 @@
 #include "data/records.h"
 #include "dialogs/status_line.h"
 #include "services/records/error_state.h"
+#include "services/records/history.h"
 
 namespace kel::maintenance {
 namespace {
@@ -41,6 +42,8 @@ int each_installation(const Upkeep& u, std::string_view old_id, bool erase) {
 // The record's own write and its installations' upkeep, all or nothing. The
 // outcome: that of the record's write, or of what stopped the change.
 int write_as_one(const Upkeep& u, std::string_view old_id, bool erase) {
+  // Every record the change touches is one entry of one change in the history.
+  const records::history::ChangeScope one_change;
   records::IndexedFile& sbs = data::sbs_file();
   records::IndexedFile& master = u.file();
   sbs.begin_writes();

@@ -15,8 +15,11 @@ namespace kel::records::pg_schema {
 
 // The statements of the file's table in `schema`, with the server's parameters ($1).
 sql::TableSql table_sql(const std::string& schema, const Layout& layout);
-// INSERT of a record (sql::TableSql::insert) that gives back its new number.
-std::string insert_sql(const sql::TableSql& table);
+// A write of the table (`write`: an INSERT, UPDATE or DELETE of sql::TableSql
+// with `parameters` parameters) and the history entry of each row it wrote, as one
+// statement; the entry's parameters follow the write's. It gives back the number of
+// every record written.
+std::string recorded_sql(const sql::TableSql& table, const std::string& write, int parameters);
 // COPY FROM STDIN of the written columns.
 std::string copy_sql(const sql::TableSql& table);
 

@@ -42,6 +42,17 @@ bool ok(const PGresult* r) {
 void PgParams::text(std::string value) {
   values_.push_back(std::move(value));
   types_.push_back(kText);
+  nulls_.push_back(false);
+}
+
+void PgParams::null_text() {
+  text({});
+  nulls_.back() = true;
+}
+
+void PgParams::text_or_null(const std::optional<std::string>& value) {
+  if (value) text(*value);
+  else null_text();
 }
 
 void PgParams::number(int64_t value) {
@@ -50,24 +61,27 @@ void PgParams::number(int64_t value) {
   for (int i = 0; i < 8; ++i) be[i] = char(uint8_t(v >> (56 - 8 * i)));
   values_.push_back(std::move(be));
   types_.push_back(kBigint);
+  nulls_.push_back(false);
 }
 
 void PgParams::bytes(std::string value) {
   values_.push_back(std::move(value));
   types_.push_back(kBytea);
+  nulls_.push_back(false);
 }
 
 void PgParams::clear() {
   values_.clear();
   types_.clear();
+  nulls_.clear();
 }
 
 void PgParams::pointers(std::vector<const char*>& values, std::vector<int>& lengths) const {
   values.clear();
   lengths.clear();
-  for (const std::string& v : values_) {
-    values.push_back(v.data());
-    lengths.push_back(int(v.size()));
+  for (size_t i = 0; i < values_.size(); ++i) {
+    values.push_back(nulls_[i] ? nullptr : values_[i].data());
+    lengths.push_back(int(values_[i].size()));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,6 +25,8 @@ class PgParams {
   void text(std::string value);     // TEXT, UTF-8
   void number(int64_t value);       // BIGINT
   void bytes(std::string value);    // BYTEA
+  void null_text();                 // a TEXT that is NULL
+  void text_or_null(const std::optional<std::string>& value);
   void clear();
   int size() const { return int(values_.size()); }
   const std::vector<Oid>& types() const { return types_; }
@@ -33,6 +36,7 @@ class PgParams {
  private:
   std::vector<std::string> values_;
   std::vector<Oid> types_;
+  std::vector<bool> nulls_;
 };
 
 struct PgResultDeleter {

@@ -1,6 +1,7 @@
 #include "services/records/postgres_store.h"
 
 #include "services/records/error_state.h"
+#include "services/records/history.h"
 #include "services/records/pg_codec.h"
 #include "services/records/pg_entries.h"
 #include "services/records/pg_file_check.h"
@@ -17,9 +18,9 @@ class PostgresStore final : public RecordStore {
         session_(PgSession::of(setting.connection)),
         name_(setting.schema + "." + std::string(layout.prefix) + "."),
         table_(pg_schema::table_sql(setting.schema, layout)),
-        insert_sql_(pg_schema::insert_sql(table_)),
-        update_sql_(table_.update()),
-        delete_sql_(table_.erase()),
+        insert_sql_(pg_schema::recorded_sql(table_, table_.insert(), fields() + keys())),
+        update_sql_(pg_schema::recorded_sql(table_, table_.update(), 2 * fields() + keys() + 1)),
+        delete_sql_(pg_schema::recorded_sql(table_, table_.erase(), fields() + 1)),
         by_number_sql_(table_.by_number()) {
     for (KeyId k = 0; k < KeyId(layout.keys.size()); ++k) {
       by_key_sql_.push_back(table_.by_key(k));
@@ -76,6 +77,7 @@ class PostgresStore final : public RecordStore {
     PgParams p;
     add_fields(p, layout_, image);
     add_keys(p, layout_, image);
+    add_entry(p, history::entry(layout_, history::Kind::Add, 0, nullptr, image));
     PgResult r;
     int64_t changed = 0;
     int code = session_.write(name_ + "insert", insert_sql_, p, changed, &r);
@@ -89,6 +91,7 @@ class PostgresStore final : public RecordStore {
     add_keys(p, layout_, image);
     p.number(number);
     add_fields(p, layout_, as_read);
+    add_entry(p, history::entry(layout_, history::Kind::Put, number, as_read, image));
     return changed_one(name_ + "update", update_sql_, p);
   }
 
@@ -96,19 +99,41 @@ class PostgresStore final : public RecordStore {
     PgParams p;
     p.number(number);
     add_fields(p, layout_, as_read);
+    add_entry(p, history::entry(layout_, history::Kind::Delete, number, as_read, nullptr));
     return changed_one(name_ + "delete", delete_sql_, p);
   }
 
-  // One COPY in a transaction of its own: any failure undoes it whole.
+  // One COPY in a transaction of its own: any failure undoes it whole. The table
+  // takes no other writes meanwhile, so that the records above the highest number
+  // before it are the ones it added, whose entries are then made from what was
+  // stored.
   int insert_all(const std::function<bool(char* image)>& next) override {
     int code = session_.begin();
     if (code != kOk) return code;
+    code = session_.exec("LOCK TABLE " + table_.table() + " IN SHARE ROW EXCLUSIVE MODE");
+    PgResult r;
+    if (code == kOk) {
+      code = session_.run(name_ + "last", "SELECT coalesce(max(\"RECNO\"), 0)::bigint FROM " + table_.table(), {}, r);
+    }
+    const int64_t last = code == kOk ? pg_number(r.get(), 0, 0) : 0;
     std::string image(layout_.record_length, ' ');
-    code = session_.copy_in(pg_schema::copy_sql(table_), [&](std::string& rows) {
-      if (!next(image.data())) return false;
-      append_copy_row(rows, layout_, image.data());
-      return true;
-    });
+    if (code == kOk) {
+      code = session_.copy_in(pg_schema::copy_sql(table_), [&](std::string& rows) {
+        if (!next(image.data())) return false;
+        append_copy_row(rows, layout_, image.data());
+        return true;
+      });
+    }
+    if (code == kOk) {
+      PgParams p;
+      p.number(history::change_number());
+      p.number(history::now());
+      p.text(history::os_user());
+      p.text(history::command());
+      p.number(last);
+      p.text(std::string(1, history::kSeparator));
+      code = session_.run(name_ + "added", table_.add_history_of_added(), p, r);
+    }
     int ended = session_.end(code == kOk);
     return code != kOk ? code : ended;
   }
@@ -150,6 +175,21 @@ class PostgresStore final : public RecordStore {
       number = pg_number(r.get(), 0, 0);
     }
     return code;
+  }
+
+  int fields() const { return int(layout_.fields.size()); }
+  int keys() const { return int(layout_.keys.size()); }
+
+  // The parameters of the history entry, after the write's (sql::TableSql::add_history).
+  static void add_entry(PgParams& p, const history::Entry& e) {
+    p.number(e.change);
+    p.number(e.at);
+    p.text(history::os_user());
+    p.text(history::command());
+    p.text(e.key);
+    p.text(std::string(history::kind_name(e.kind)));
+    p.text_or_null(e.before);
+    p.text_or_null(e.after);
   }
 
   // A PUT or DELETE that matched no row: another user changed or deleted it.

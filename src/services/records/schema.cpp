@@ -19,7 +19,11 @@ using sql::quoted;
 
 std::string table(const Layout& layout) { return quoted(layout.prefix); }
 
-sql::TableSql table_sql(const Layout& layout) { return sql::TableSql(layout, table(layout), sql::numbered_question); }
+sql::TableSql table_sql(const Layout& layout) {
+  return sql::TableSql(layout, table(layout), sql::numbered_question, quoted(sql::kHistoryTable));
+}
+
+std::string create_history_sql() { return sql::create_history(quoted(sql::kHistoryTable), "INTEGER PRIMARY KEY"); }
 
 namespace {
 
@@ -127,6 +131,7 @@ std::string create_sql(const Layout& layout) {
   sql += "CREATE TRIGGER " + quoted(std::string(layout.prefix) + "_removed") + " AFTER DELETE ON " + t +
          " BEGIN UPDATE kelvanor SET value = value - 1 WHERE name = 'records'; END;\n";
   for (const KeySpec& k : layout.keys) sql += table_sql(layout).create_index(k) + ";\n";
+  sql += create_history_sql() + ";\n";
   return sql + stamp_sql(layout);
 }
 

@@ -21,6 +21,8 @@ using sql::kVersion;
 std::string table(const Layout& layout);
 // The statements of the file's table, with SQLite's parameters (?1).
 sql::TableSql table_sql(const Layout& layout);
+// The history table (history.h), made when the file lacks it.
+std::string create_history_sql();
 // Everything CREATE makes, in one script.
 std::string create_sql(const Layout& layout);
 // The bytes of a new empty file of the layout: create_sql run in memory.

@@ -58,11 +58,24 @@ std::string order_column(const Layout& layout, KeyId order) {
   return order == kRecordOrder ? "\"RECNO\"" : quoted(layout.keys[order].name);
 }
 
+std::string create_history(const std::string& table, const std::string& entry_type) {
+  // A compact row: the time as microseconds, the fields as one list each.
+  return "CREATE TABLE IF NOT EXISTS " + table + " (\"ENTRY\" " + entry_type +
+         ", \"CHANGE\" BIGINT NOT NULL, \"AT\" BIGINT NOT NULL, \"OS_USER\" TEXT NOT NULL, \"DB_USER\" TEXT NOT NULL, "
+         "\"COMMAND\" TEXT NOT NULL, \"FILE\" TEXT NOT NULL, \"RECNO\" BIGINT NOT NULL, \"KEY\" TEXT NOT NULL, "
+         "\"KIND\" TEXT NOT NULL, \"BEFORE\" TEXT, \"AFTER\" TEXT)";
+}
+
 std::string numbered_question(int n) { return "?" + std::to_string(n); }
 std::string numbered_dollar(int n) { return "$" + std::to_string(n); }
 
-TableSql::TableSql(const Layout& layout, std::string table, Placeholder placeholder)
-    : layout_(layout), table_(std::move(table)), placeholder_(placeholder) {}
+TableSql::TableSql(const Layout& layout, std::string table, Placeholder placeholder, std::string history,
+                   std::string session_user)
+    : layout_(layout),
+      table_(std::move(table)),
+      placeholder_(placeholder),
+      history_(std::move(history)),
+      session_user_(std::move(session_user)) {}
 
 std::string TableSql::written_columns() const {
   std::string columns;
@@ -111,6 +124,33 @@ std::string TableSql::update() const {
 
 std::string TableSql::erase() const {
   return "DELETE FROM " + table_ + " WHERE \"RECNO\" = " + parameter(1) + " AND " + unchanged(2);
+}
+
+std::string TableSql::history_into() const {
+  return "INSERT INTO " + history_ +
+         " (\"CHANGE\", \"AT\", \"OS_USER\", \"COMMAND\", \"DB_USER\", \"FILE\", \"RECNO\", \"KEY\", \"KIND\", "
+         "\"BEFORE\", \"AFTER\") SELECT ";
+}
+
+std::string TableSql::add_history(int first, const std::string& number, const std::string& from) const {
+  const auto p = [&](int i) { return parameter(first + i); };
+  return history_into() + parameters(placeholder_, first, 4) + ", " + session_user_ + ", " +
+         literal(layout_.prefix) + ", " + number + ", " + p(4) + ", " + p(5) + ", " + p(6) + ", " + p(7) + from;
+}
+
+std::string TableSql::add_history_of_added() const {
+  // The key and the field list as history.h makes them, from the stored columns.
+  auto text = [&](const FieldSpec& f) {
+    return f.type == FieldType::String ? quoted(f.name) : "CAST(" + quoted(f.name) + " AS TEXT)";
+  };
+  std::string key, fields;
+  for (int c : layout_.keys.front().components) {
+    key += (key.empty() ? "" : " || '/' || ") + text(layout_.fields[size_t(c)]);
+  }
+  for (const FieldSpec& f : layout_.fields) fields += (fields.empty() ? "" : " || " + parameter(6) + " || ") + text(f);
+  return history_into() + parameters(placeholder_, 1, 4) + ", " + session_user_ + ", " + literal(layout_.prefix) +
+         ", \"RECNO\", " + key + ", 'ADD', NULL, " + fields + " FROM " + table_ + " WHERE \"RECNO\" > " +
+         parameter(5) + " ORDER BY \"RECNO\"";
 }
 
 std::string TableSql::index_name(const KeySpec& key) const {

@@ -27,6 +27,12 @@ std::string key_columns(const Layout& layout);
 // The key column of `order` as it is named in SQL; the record number in record order.
 std::string order_column(const Layout& layout, KeyId order);
 
+// The history table beside the records (history.h): created when missing, by the
+// statement create_history gives with the store's name of the table and the type of
+// its entry number (an auto-numbered integer key).
+constexpr const char* kHistoryTable = "kelvanor_history";
+std::string create_history(const std::string& table, const std::string& entry_type);
+
 // How a store writes parameter n.
 using Placeholder = std::string (*)(int n);
 std::string numbered_question(int n);  // ?n
@@ -35,7 +41,10 @@ std::string numbered_dollar(int n);    // $n
 class TableSql {
  public:
   // `table` is the table's name as SQL writes it (quoted, with its schema if any).
-  TableSql(const Layout& layout, std::string table, Placeholder placeholder);
+  // `history` is the history table as SQL writes it; `session_user` the SQL the
+  // store gives for its user (the server's session user, '' on a file).
+  TableSql(const Layout& layout, std::string table, Placeholder placeholder, std::string history = "",
+           std::string session_user = "''");
 
   const std::string& table() const { return table_; }
   std::string parameter(int n) const { return placeholder_(n); }
@@ -60,6 +69,16 @@ class TableSql {
   std::string update() const;
   // Parameters: the record number, the fields as read.
   std::string erase() const;
+  // The history entry of one change, as INSERT ... SELECT with the record number
+  // `number` (SQL: a parameter, or a column of `from`) and the text `from` after
+  // the values ("" or a FROM clause). Parameters from `first`: the change number,
+  // the time, the user, the command, the key, the kind, the fields before, after.
+  std::string add_history(int first, const std::string& number, const std::string& from) const;
+  static constexpr int kHistoryParameters = 8;
+  // The entries of every record whose number is above parameter 5 as ADDs: after a
+  // load, the records it added. Parameters: the change number, the time, the user,
+  // the command, the number, the separator of the field list.
+  std::string add_history_of_added() const;
   // The index of a key: named PREFIX_KEY, an index ordering equal values by number.
   std::string index_name(const KeySpec& key) const;  // unquoted
   std::string create_index(const KeySpec& key) const;
@@ -68,9 +87,13 @@ class TableSql {
   // "F1" = p(first) AND "F2" = p(first + 1) ... over the fields.
   std::string unchanged(int first) const;
 
+  // The columns of an entry, comma-separated, and the SQL of its fixed values.
+  std::string history_into() const;
+
   const Layout& layout_;
   std::string table_;
   Placeholder placeholder_;
+  std::string history_, session_user_;
 };
 
 }  // namespace kel::records::sql

@@ -9,6 +9,7 @@
 
 #include "services/records/bulk_load.h"
 #include "services/records/error_state.h"
+#include "services/records/history.h"
 #include "services/records/open_files.h"
 #include "services/records/pending_recovery.h"
 #include "services/records/read_snapshot.h"
@@ -96,7 +97,13 @@ class SqliteStore final : public RecordStore {
     if (code == kOk && !reading_only && sqlite3_db_readonly(db, "main") == 1) code = kReadOnly;
     if (code == kOk || code == kKeysMustBeRebuilt) {
       int ready = exec(db, kConnectionSettings);
+<<<<<<< HEAD
       if (ready == SQLITE_OK && !reading_only) ready = exec(db, schema::verifier_sql(layout));
+=======
+      if (ready == SQLITE_OK) ready = exec(db, schema::verifier_sql(layout));
+      // A file made before the history gains its table now, by its first writer.
+      if (ready == SQLITE_OK) ready = exec(db, schema::create_history_sql());
+>>>>>>> e88e803 (A change history beside the records: every ADD, PUT and DELETE leaves its entry in the same transaction, on the files and the server; kelvanor history shows and prunes it)
       int prepared = ready == SQLITE_OK ? prepare_all() : kInvalidDataFile;
       if (prepared != kOk) code = prepared;
     }
@@ -197,30 +204,47 @@ class SqliteStore final : public RecordStore {
   EntrySource& entries() override { return sequential; }
 
   int insert(const char* image, int64_t& number) override {
-    bind_record(inserted, 1, layout, image);
-    int code = write(inserted);
-    if (code == kOk) number = sqlite3_last_insert_rowid(db);
-    return code;
+    return recorded(
+        [&] {
+          bind_record(inserted, 1, layout, image);
+          int code = write(inserted);
+          if (code == kOk) number = sqlite3_last_insert_rowid(db);
+          return code;
+        },
+        [&] { return history::entry(layout, history::Kind::Add, number, nullptr, image); });
   }
 
   int update(int64_t number, const char* image, const char* as_read) override {
-    int p = bind_record(updated, 1, layout, image);
-    sqlite3_bind_int64(updated, p, number);
-    bind_fields(updated, p + 1, layout, as_read);
-    return changed_one(write(updated));
+    return recorded(
+        [&] {
+          int p = bind_record(updated, 1, layout, image);
+          sqlite3_bind_int64(updated, p, number);
+          bind_fields(updated, p + 1, layout, as_read);
+          return changed_one(write(updated));
+        },
+        [&] { return history::entry(layout, history::Kind::Put, number, as_read, image); });
   }
 
   int erase(int64_t number, const char* as_read) override {
-    sqlite3_bind_int64(erased, 1, number);
-    bind_fields(erased, 2, layout, as_read);
-    return changed_one(write(erased));
+    return recorded(
+        [&] {
+          sqlite3_bind_int64(erased, 1, number);
+          bind_fields(erased, 2, layout, as_read);
+          return changed_one(write(erased));
+        },
+        [&] { return history::entry(layout, history::Kind::Delete, number, as_read, nullptr); });
   }
 
+  // The records are loaded, then their entries made from what was stored, in one
+  // statement.
   int insert_all(const std::function<bool(char*)>& next) override {
     reads.leave();
     // Inside begin_writes the rows are part of that transaction, undone with it.
     int rc = exec(db, within_writes ? "SAVEPOINT insert_all" : "BEGIN IMMEDIATE");
+    int64_t last = 0;
+    if (rc == SQLITE_OK) rc = last_number(last);
     if (rc == SQLITE_OK) rc = load_without_keys(db, inserted, layout, next);
+    if (rc == SQLITE_OK) rc = add_entries_after(last);
     if (rc == SQLITE_OK) rc = exec(db, within_writes ? "RELEASE insert_all" : "COMMIT");
     if (rc != SQLITE_OK) exec(db, within_writes ? "ROLLBACK TO insert_all; RELEASE insert_all" : "ROLLBACK");
     return sqlite_error(rc);
@@ -266,6 +290,10 @@ class SqliteStore final : public RecordStore {
     inserted = {};
     updated = {};
     erased = {};
+    entered = {};
+    savepoint = {};
+    released = {};
+    rolled_back = {};
     by_number = {};
     counted = {};
     reads.within_writes(false);
@@ -288,6 +316,10 @@ class SqliteStore final : public RecordStore {
     prep(inserted, table.insert());
     prep(updated, table.update());
     prep(erased, table.erase());
+    prep(entered, table.add_history(1, "?9", ""));
+    prep(savepoint, "SAVEPOINT kelvanor_change");
+    prep(released, "RELEASE kelvanor_change");
+    prep(rolled_back, "ROLLBACK TO kelvanor_change");
     prep(by_number, table.by_number());
     prep(counted, "SELECT value FROM kelvanor WHERE name = 'records'");
     if (rc == SQLITE_OK) rc = reads.prepare(db);
@@ -345,6 +377,76 @@ class SqliteStore final : public RecordStore {
     return rc == SQLITE_DONE ? kOk : sqlite_error(rc);
   }
 
+  // The write `change` makes and the history entry `made` gives for it, as one:
+  // inside the transaction of begin_writes (where a refused write leaves the others
+  // standing), or as a transaction of their own.
+  template <class Change, class Made>
+  int recorded(const Change& change, const Made& made) {
+    reads.leave();
+    int code = step(savepoint);
+    if (code != kOk) return code;
+    code = change();
+    if (code == kOk) code = add_entry(made());
+    if (code == kOk) code = step(released);
+    if (code != kOk) {
+      step(rolled_back);
+      step(released);
+      // A commit that failed (a full disk) may leave the transaction open.
+      if (!within_writes && !sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+    }
+    return code;
+  }
+
+  int step(sqlite3_stmt* stmt) {
+    ResetOnExit reset{stmt};
+    int rc = sqlite3_step(stmt);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? kOk : sqlite_error(rc);
+  }
+
+  int add_entry(const history::Entry& e) {
+    const std::string_view kind = history::kind_name(e.kind);
+    sqlite3_bind_int64(entered, 1, e.change);
+    sqlite3_bind_int64(entered, 2, e.at);
+    bind_text(entered, 3, history::os_user());
+    bind_text(entered, 4, history::command());
+    bind_text(entered, 5, e.key);
+    bind_text(entered, 6, kind);
+    if (e.before) bind_text(entered, 7, *e.before);
+    if (e.after) bind_text(entered, 8, *e.after);
+    sqlite3_bind_int64(entered, 9, e.number);
+    return step(entered);
+  }
+
+  static void bind_text(sqlite3_stmt* stmt, int n, std::string_view text) {
+    sqlite3_bind_text(stmt, n, text.data(), int(text.size()), SQLITE_STATIC);
+  }
+
+  // The highest record number in use, 0 for none.
+  int last_number(int64_t& last) {
+    Statement stmt;
+    int rc = stmt.prepare(db, "SELECT coalesce(max(\"RECNO\"), 0) FROM " + schema::table(layout));
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    last = sqlite3_column_int64(stmt, 0);
+    return rc == SQLITE_ROW ? SQLITE_OK : rc;
+  }
+
+  // The entries of the records above number `last`, as ADDs of one change.
+  int add_entries_after(int64_t last) {
+    Statement stmt;
+    int rc = stmt.prepare(db, schema::table_sql(layout).add_history_of_added());
+    if (rc != SQLITE_OK) return rc;
+    const char separator[] = {history::kSeparator};
+    sqlite3_bind_int64(stmt, 1, history::change_number());
+    sqlite3_bind_int64(stmt, 2, history::now());
+    bind_text(stmt, 3, history::os_user());
+    bind_text(stmt, 4, history::command());
+    sqlite3_bind_int64(stmt, 5, last);
+    bind_text(stmt, 6, {separator, 1});
+    rc = sqlite3_step(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
   // A PUT or DELETE that matched no row: another program changed or erased it.
   int changed_one(int code) const { return code == kOk && sqlite3_changes(db) == 0 ? kRecordHeld : code; }
 
@@ -355,6 +457,7 @@ class SqliteStore final : public RecordStore {
   bool needs_build = false;
   bool within_writes = false;
   Statement inserted, updated, erased, by_number, counted;
+  Statement entered, savepoint, released, rolled_back;  // the history entry of a change
   ReadSnapshot reads;
   SqliteEntries sequential{layout, reads};
   std::vector<Statement> by_key, duplicate_of;
