@@ -22,6 +22,7 @@
 #include "services/fixed_string.h"
 #include "services/records/text_codec.h"
 #include "services/records/error_state.h"
+#include "services/records/history.h"
 
 namespace kel::cli {
 namespace {
@@ -312,6 +313,7 @@ std::vector<IndexedFile*> Import::files_written_and_referenced() const {
 // deleted since the check (in the screens, by another user) refuses the rows that
 // name it, and a delete that comes later waits until the rows are in.
 int Import::write_checked(const std::string& file_name) {
+  const records::history::ChangeScope one_change;  // every row written is one change in the history
   const std::vector<IndexedFile*> held = files_written_and_referenced();
   size_t begun = 0;
   for (; begun < held.size(); ++begun) {

@@ -12,6 +12,7 @@
 #include "data/records.h"
 #include "services/records/database_setting.h"
 #include "services/records/error_state.h"
+#include "services/records/history.h"
 
 namespace kel::cli {
 namespace {
@@ -78,6 +79,7 @@ int copy(IndexedFile& from, Destination& to) {
 }  // namespace
 
 int migrate_to(const std::string& connection, const std::string& schema) {
+  const records::history::ChangeScope one_change;  // the whole copy is one change in the history
   const records::DatabaseSetting files = records::database_setting();
   records::use_database(connection, schema);
   std::vector<std::unique_ptr<Destination>> to;

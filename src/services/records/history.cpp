@@ -20,9 +20,15 @@ int scope_depth = 0;
 int64_t scope_change = 0;
 
 // Change numbers are drawn at random, so that copies of the program writing to one
-// server (or to files in one directory) never hand out the same number.
+// server (or to files in one directory) never hand out the same number; a forked
+// process draws from a sequence of its own.
 int64_t new_change_number() {
-  static std::mt19937_64 numbers{std::random_device{}()};
+  static std::mt19937_64 numbers;
+  static pid_t drawn_by = 0;
+  if (drawn_by != ::getpid()) {
+    drawn_by = ::getpid();
+    numbers.seed(std::random_device{}() ^ uint64_t(drawn_by));
+  }
   return int64_t(numbers() >> 2) + 1;
 }
 
