@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "cli/cli_fixture.h"
+#include "services/records/history_store.h"
 #include "services/records/database_setting.h"
 #include "support/wait_until.h"
 
@@ -300,6 +301,9 @@ TEST_F(ImportTest, AKillDuringALargeImportLeavesTheFilesAsTheyWere) {
   ASSERT_TRUE(grown) << "the log never grew";
 
   EXPECT_EQ(records_of(data::sbs_file), 0);
+  std::vector<records::HistoryRow> entries;
+  ASSERT_EQ(records::read_history({&data::sbs_layout()}, 0, entries), records::kOk);
+  EXPECT_EQ(entries.size(), 0u) << "no entry of an import that never committed";
   const Result check = kelvanor("check");
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 }
