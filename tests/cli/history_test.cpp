@@ -81,14 +81,16 @@ TEST_F(HistoryTest, TheChangesNewestFirstChosenByTheOptions) {
   }
 }
 
-TEST_F(HistoryTest, ReadingWritesNothingAndAnOldFileGainsItsTableWhenOpenedToWrite) {
+TEST_F(HistoryTest, ReadingCommandsWriteNothingAndAnOldFileGainsItsTableWhenOpenedToWrite) {
   add_cat("WP", "Word Processing");
   sql("SWCAT010.DAT", "DROP TABLE kelvanor_history");
   const std::string before = read_file("SWCAT010.DAT");
   const Result r = kelvanor("history");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.find("categories"), std::string::npos);
-  EXPECT_EQ(read_file("SWCAT010.DAT"), before);
+  const Result exported = kelvanor("export out.csv --table categories");
+  EXPECT_EQ(exported.exit_code, 0) << exported.err;
+  EXPECT_EQ(read_file("SWCAT010.DAT"), before) << "a command that only reads keeps the old file as it is";
   reopen();
   add_cat("DB", "Data Base");
   EXPECT_NE(kelvanor("history --table categories").out.find("categories DB  ADD"), std::string::npos);

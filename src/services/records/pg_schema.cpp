@@ -5,6 +5,7 @@
 #include "services/records/error_state.h"
 #include "services/records/pg_codec.h"
 #include "services/records/record_image.h"
+#include "services/records/record_store.h"
 
 namespace kel::records::pg_schema {
 namespace {
@@ -197,7 +198,7 @@ int check(PgSession& session, const std::string& schema, const Layout& layout) {
   if (code == kOk) code = check_indexes(session, schema, layout, oid);
   if (code == kOk || code == kKeysMustBeRebuilt) {
     int writable = check_writable(session, oid);
-    if (writable == kOk) writable = ensure_history(session, schema);
+    if (writable == kOk && !opening_for_reading_only()) writable = ensure_history(session, schema);
     if (writable != kOk) return writable;
   }
   return code;

@@ -97,14 +97,10 @@ class SqliteStore final : public RecordStore {
     if (code == kOk && !reading_only && sqlite3_db_readonly(db, "main") == 1) code = kReadOnly;
     if (code == kOk || code == kKeysMustBeRebuilt) {
       int ready = exec(db, kConnectionSettings);
-<<<<<<< HEAD
       if (ready == SQLITE_OK && !reading_only) ready = exec(db, schema::verifier_sql(layout));
-=======
-      if (ready == SQLITE_OK) ready = exec(db, schema::verifier_sql(layout));
-      // A file made before the history gains its table now, by its first writer.
-      if (ready == SQLITE_OK) ready = exec(db, schema::create_history_sql());
->>>>>>> e88e803 (A change history beside the records: every ADD, PUT and DELETE leaves its entry in the same transaction, on the files and the server; kelvanor history shows and prunes it)
-      int prepared = ready == SQLITE_OK ? prepare_all() : kInvalidDataFile;
+      // A file made before the history gains its table now, from its first writer.
+      if (ready == SQLITE_OK && !reading_only) ready = exec(db, schema::create_history_sql());
+      int prepared = ready == SQLITE_OK ? prepare_all(!reading_only) : kInvalidDataFile;
       if (prepared != kOk) code = prepared;
     }
     if (code != kOk && code != kKeysMustBeRebuilt) {
@@ -307,7 +303,9 @@ class SqliteStore final : public RecordStore {
     registered.clear();
   }
 
-  int prepare_all() {
+  // The statements of the history only for a writer: a reader's file may be of the
+  // time before it.
+  int prepare_all(bool writing) {
     const sql::TableSql table = schema::table_sql(layout);
     int rc = SQLITE_OK;
     auto prep = [&](Statement& s, const std::string& sql) {
@@ -316,7 +314,7 @@ class SqliteStore final : public RecordStore {
     prep(inserted, table.insert());
     prep(updated, table.update());
     prep(erased, table.erase());
-    prep(entered, table.add_history(1, "?9", ""));
+    if (writing) prep(entered, table.add_history(1, "?9", ""));
     prep(savepoint, "SAVEPOINT kelvanor_change");
     prep(released, "RELEASE kelvanor_change");
     prep(rolled_back, "ROLLBACK TO kelvanor_change");
