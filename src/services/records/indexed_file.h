@@ -166,7 +166,9 @@ class IndexedFile {
   // faster than keeping them current row by row. Nothing is kept unless every
   // record went in and every key holds: 40 when a unique key finds two records
   // with one value. Inside begin_writes() the records are part of that
-  // transaction: kept when it commits, undone when it is undone.
+  // transaction, kept when it commits and undone when it is undone; when they do
+  // not all go in, the store may undo the whole transaction at once, and
+  // end_writes(true) then gives that error.
   void add_all(const std::function<bool(char* image)>& next);
 
   // Every record in the order of `key` (kRecordOrder too; equal values of an index

@@ -235,14 +235,28 @@ class SqliteStore final : public RecordStore {
   // statement.
   int insert_all(const std::function<bool(char*)>& next) override {
     reads.leave();
-    // Inside begin_writes the rows are part of that transaction, undone with it.
-    int rc = exec(db, within_writes ? "SAVEPOINT insert_all" : "BEGIN IMMEDIATE");
-    int64_t last = 0;
-    if (rc == SQLITE_OK) rc = last_number(last);
-    if (rc == SQLITE_OK) rc = load_without_keys(db, inserted, layout, next);
-    if (rc == SQLITE_OK) rc = add_entries_after(last);
-    if (rc == SQLITE_OK) rc = exec(db, within_writes ? "RELEASE insert_all" : "COMMIT");
-    if (rc != SQLITE_OK) exec(db, within_writes ? "ROLLBACK TO insert_all; RELEASE insert_all" : "ROLLBACK");
+    auto load = [&] {
+      int64_t last = 0;
+      int rc = last_number(last);
+      if (rc == SQLITE_OK) rc = load_without_keys(db, inserted, layout, next);
+      return rc == SQLITE_OK ? add_entries_after(last) : rc;
+    };
+    if (within_writes) {
+      // The rows join the open transaction. A savepoint around them would make every
+      // row's statement pay for it (a 500,000-row import ran 20 times slower), so
+      // rows that fail to go in undo the whole transaction at once instead, and
+      // end_writes tells it.
+      const int rc = load();
+      if (rc != SQLITE_OK) {
+        lost_writes = sqlite_error(rc);
+        end_writes(false);
+      }
+      return sqlite_error(rc);
+    }
+    int rc = exec(db, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) rc = load();
+    if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+    if (rc != SQLITE_OK) exec(db, "ROLLBACK");
     return sqlite_error(rc);
   }
 
@@ -251,12 +265,17 @@ class SqliteStore final : public RecordStore {
     int rc = exec(db, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return sqlite_error(rc);
     within_writes = true;
+    lost_writes = kOk;
     reads.within_writes(true);
     return kOk;
   }
 
   int end_writes(bool commit) override {
-    if (!within_writes) return kOk;
+    if (!within_writes) {
+      const int lost = lost_writes;
+      lost_writes = kOk;
+      return commit ? lost : kOk;
+    }
     int rc = exec(db, commit ? "COMMIT" : "ROLLBACK");
     if (rc != SQLITE_OK && commit) {
       exec(db, "ROLLBACK");  // a commit that fails (a full disk) writes nothing
@@ -454,6 +473,7 @@ class SqliteStore final : public RecordStore {
   sqlite3* db = nullptr;
   bool needs_build = false;
   bool within_writes = false;
+  int lost_writes = kOk;  // why a transaction was undone before its end_writes
   Statement inserted, updated, erased, by_number, counted;
   Statement entered, savepoint, released, rolled_back;  // the history entry of a change
   ReadSnapshot reads;
