@@ -12,6 +12,7 @@
 
 #include "cli/check.h"
 #include "cli/data_files.h"
+#include "cli/discover.h"
 #include "cli/exit_status.h"
 #include "cli/export.h"
 #include "cli/history.h"
@@ -205,6 +206,35 @@ int run_subcommand(int argc, char** argv) {
   import_cmd->add_flag("--dry-run,-n", import_mode.dry_run, "check every row and write nothing");
   import_cmd->add_flag("--update,-u", import_mode.update,
                        "a row whose key is on file replaces that record (else it is refused)");
+
+  DiscoverRequest discover;
+  CLI::App* discover_cmd = app.add_subcommand(
+      "discover", "set the software one machine lists (dpkg, rpm, csv or json) against its installations");
+  discover_cmd->fallthrough();
+  discover_cmd->add_option("FILE", discover.input, "the list to read, - (the default) for standard input");
+  discover_cmd->add_option("--system,-s", discover.system, "the system/user the list is of")
+      ->required()
+      ->type_name("ID");
+  discover_cmd->add_option("--from", discover.from, "the list's format: dpkg, rpm, csv or json (else told from it)")
+      ->check(CLI::IsMember({"dpkg", "rpm", "csv", "json"}, CLI::ignore_case))
+      ->type_name("FORMAT");
+  discover_cmd->add_option("--map", discover.map, "the rules (else DISCOVER.MAP beside the data files)")
+      ->type_name("FILE");
+  discover_cmd->add_flag("--csv", discover.csv, "the lists as CSV (the counts on standard error)");
+  discover_cmd->add_flag("--apply", discover.apply, "write the installations to add, all in one transaction");
+  discover_cmd->add_flag("--prune", discover.prune, "with --apply, also delete the installations not discovered");
+  CLI::Option* add_system =
+      discover_cmd->add_option("--add-system", discover.description, "add the system/user when it is not on file")
+          ->type_name("DESCRIPTION");
+  discover_cmd->callback([&, add_system] {
+    command = [&, add_system] {
+      discover.add_system = add_system->count() > 0;
+      if (discover.input != "-") discover.input = from_here(discover.input, dir);
+      discover.map = from_here(discover.map, dir);
+      if (int status = enter_data_directory(dir)) return status;
+      return run_discover(discover);
+    };
+  });
 
   std::string migrate_to_connection;
   CLI::App* migrate_cmd = app.add_subcommand(
