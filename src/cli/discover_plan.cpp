@@ -105,7 +105,6 @@ bool make_plan(const std::vector<DiscoveredProduct>& products, const Matcher& ma
     return true;
   });
   if (!read) return false;
-  records::clear_error();
 
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first->key < b.first->key; });
   for (const auto& [p, product] : found) {
