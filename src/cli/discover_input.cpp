@@ -406,7 +406,10 @@ DiscoveredList parse_discovered(std::string_view text, std::optional<InputFormat
       if (!debian_name(p.name)) out.format = InputFormat::Rpm;
   }
   if (out.format == InputFormat::Dpkg) {
-    for (DiscoveredProduct& p : out.products) p.name.erase(std::min(p.name.find(':'), p.name.size()));
+    for (DiscoveredProduct& p : out.products) {
+      const size_t colon = p.name.find(':');
+      if (colon != std::string::npos && colon > 0) p.name = std::string(rtrim(p.name.substr(0, colon)));
+    }
   }
   return out;
 }

@@ -28,7 +28,10 @@ std::string text_of(std::string_view cp437) {
 bool Catalogue::read() {
   records::IndexedFile& file = data::reg_file();
   packages_.reserve(size_t(file.records()));
-  return data::walk(file, data::REG_KEY::BY_NICKNAME, [&] {
+  by_key_.reserve(size_t(file.records()));
+  by_product_.reserve(size_t(file.records()));
+  // In the order the records lie, which reads faster than a key's order.
+  return data::walk(file, records::kRecordOrder, [&] {
     const uint32_t n = uint32_t(packages_.size());
     PackageOnFile& p = packages_.emplace_back();
     p.key = file.key_value(data::REG_KEY::BY_NICKNAME);
@@ -36,8 +39,9 @@ bool Catalogue::read() {
     p.nickname = text_of(REG.NICKNAME.view());
     p.product = text_of(REG.PRODUCT.view());
     by_key_.emplace(p.key, n);
-    by_nickname_.emplace(upper(p.nickname), n);
-    if (!p.product.empty()) by_product_.emplace(upper(p.product), n);
+    if (p.product.empty()) return true;
+    auto [it, added] = by_product_.try_emplace(upper(p.product), n);
+    if (!added && p.key < packages_[it->second].key) it->second = n;
     return true;
   });
 }
@@ -48,7 +52,20 @@ const PackageOnFile* Catalogue::find(const Index& index, std::string_view value)
 }
 
 const PackageOnFile* Catalogue::by_key(std::string_view key) const { return find(by_key_, key); }
-const PackageOnFile* Catalogue::by_nickname(std::string_view text) const { return find(by_nickname_, upper(text)); }
+
+// A nickname as text is found by its key value: the text in the PC character set,
+// in capitals, padded; text that has no such form names no package.
+const PackageOnFile* Catalogue::by_nickname(std::string_view text) const {
+  constexpr size_t kWidth = sizeof(REG.NICKNAME);
+  if (text.size() > 4 * kWidth) return nullptr;
+  std::string key(kWidth, ' ');
+  key.resize(records::cp437::to_cp437(text, key.data(), kWidth));
+  std::string back;
+  records::cp437::append_utf8(key, back);
+  if (back != text) return nullptr;
+  return find(by_key_, upper(pad(key, kWidth)));
+}
+
 const PackageOnFile* Catalogue::by_product(std::string_view text) const { return find(by_product_, upper(text)); }
 
 const PackageOnFile* Matcher::match(const DiscoveredProduct& product) const {

@@ -44,7 +44,7 @@ class Catalogue {
   const PackageOnFile* find(const Index& index, std::string_view value) const;
 
   std::vector<PackageOnFile> packages_;
-  Index by_key_, by_nickname_, by_product_;
+  Index by_key_, by_product_;
 };
 
 // The package a discovered product is: the first rule of the map that matches it,

@@ -40,9 +40,10 @@ TEST(DiscoverInput, EachFormatAsTheMachinesWriteIt) {
     Products products;
   };
   const Case kCases[] = {
-      {"dpkg", "adduser\t3.118ubuntu5\nlibc6:amd64\t2.35-0ubuntu3.8\nlibc6:i386\t2.35-0ubuntu3.8\n",
+      {"dpkg, its architectures dropped (not a name that is one)",
+       "adduser\t3.118ubuntu5\nlibc6:amd64\t2.35-0ubuntu3.8\nlibc6:i386\t2.35-0ubuntu3.8\n:odd\t1\n",
        InputFormat::Dpkg,
-       {{"adduser", "3.118ubuntu5"}, {"libc6", "2.35-0ubuntu3.8"}, {"libc6", "2.35-0ubuntu3.8"}}},
+       {{"adduser", "3.118ubuntu5"}, {"libc6", "2.35-0ubuntu3.8"}, {"libc6", "2.35-0ubuntu3.8"}, {":odd", "1"}}},
       {"rpm, told by its capitals", "bash\t5.1.8\nNetworkManager\t1.42.2\ngpg-pubkey\tfd431d51\n", InputFormat::Rpm,
        {{"bash", "5.1.8"}, {"NetworkManager", "1.42.2"}, {"gpg-pubkey", "fd431d51"}}},
       {"PowerShell's Export-Csv: a BOM, its #TYPE line, CRLF, quotes",

@@ -4,6 +4,7 @@
 // never both and never neither; every product kept is text that is safe to show;
 // every refusal has a line of the input; and the rule index finds for each product
 // the rule a plain scan of the map in order finds.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
