@@ -6,7 +6,7 @@
 #include "data/file_walk.h"
 #include "data/records.h"
 #include "services/fixed_string.h"
-#include "services/records/cp437.h"
+#include "services/records/text_codec.h"
 #include "services/records/error_state.h"
 
 namespace kel::cli {
@@ -21,7 +21,7 @@ using records::errorcode;
 
 std::string text_of(std::string_view cp437) {
   std::string out;
-  records::cp437::append_utf8(rtrim(cp437), out);
+  records::text_codec::append_utf8(rtrim(cp437), out);
   return out;
 }
 
@@ -59,9 +59,9 @@ const PackageOnFile* Catalogue::by_nickname(std::string_view text) const {
   constexpr size_t kWidth = sizeof(REG.NICKNAME);
   if (text.size() > 4 * kWidth) return nullptr;
   std::string key(kWidth, ' ');
-  key.resize(records::cp437::to_cp437(text, key.data(), kWidth));
+  key.resize(records::text_codec::to_cp437(text, key.data(), kWidth));
   std::string back;
-  records::cp437::append_utf8(key, back);
+  records::text_codec::append_utf8(key, back);
   if (back != text) return nullptr;
   return find(by_key_, upper(pad(key, kWidth)));
 }
