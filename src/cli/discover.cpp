@@ -159,8 +159,10 @@ int Discover::report() {
   } else {
     print_report(plan_, facts, stdout);
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    return fail(std::string("cannot write the report: ") + std::strerror(errno));
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    return fail(std::string("cannot write the report") + (request_.apply ? " (what it tells was written)" : "") +
+                ": " + std::strerror(errno));
+  }
   return problems_.empty() && plan_.unmatched.empty() ? kDone : kProblems;
 }
 

@@ -257,6 +257,10 @@ TEST_F(DiscoverTest, TheReportTellsWhatToAddKeepAndWhatIsMissingOrUnknown) {
             std::string::npos)
       << csv.err;
   EXPECT_EQ(installations(), kBefore);
+
+  const Result full = kelvanor("discover --system PC1 pc1.txt > /dev/full");
+  EXPECT_EQ(full.exit_code, 3);
+  EXPECT_NE(full.err.find("cannot write the report: No space left on device"), std::string::npos) << full.err;
 }
 
 TEST_F(DiscoverTest, ApplyAndPruneWriteExactlyWhatTheReportSaid) {
