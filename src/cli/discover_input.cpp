@@ -33,8 +33,8 @@ class ListBuilder {
     name = trim(name);
     version = trim(version);
     if (name.empty()) return refuse(line, "no name");
-    for (std::string_view field : {name, version}) {
-      const char* what = field.data() == name.data() ? "the name" : "the version";
+    const std::pair<std::string_view, const char*> fields[] = {{name, "the name"}, {version, "the version"}};
+    for (const auto& [field, what] : fields) {
       if (field.size() > kMaxFieldBytes)
         return refuse(line, std::string(what) + " is longer than " + std::to_string(kMaxFieldBytes) + " bytes");
       if (auto fault = unsafe_text(field)) return refuse(line, std::string(what) + " " + *fault);
