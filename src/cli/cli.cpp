@@ -215,8 +215,7 @@ int run_subcommand(int argc, char** argv) {
   discover_cmd->add_option("--system,-s", discover.system, "the system/user the list is of")
       ->required()
       ->type_name("ID");
-  discover_cmd->add_option("--from", discover.from, "the list's format: dpkg, rpm, csv or json (else told from it)")
-      ->check(CLI::IsMember({"dpkg", "rpm", "csv", "json"}, CLI::ignore_case))
+  discover_cmd->add_option("--from", discover.from, "dpkg, rpm, csv or json (else told from the list)")
       ->type_name("FORMAT");
   discover_cmd->add_option("--map", discover.map, "the rules (else DISCOVER.MAP beside the data files)")
       ->type_name("FILE");

@@ -45,6 +45,11 @@ kelvanor import software.csv -t s|software systems
 kelvanor import software.csv --table = in|installations
 kelvanor import software.csv --table software --d|--database --dir --dry-run
 kelvanor import software.csv --table software --u|--update
+kelvanor discover --system |
+kelvanor discover --system PC1 --from |csv dpkg json rpm
+kelvanor discover --system PC1 --map |data notes.txt software.csv
+kelvanor discover -s PC1 |data notes.txt software.csv
+kelvanor discover -s PC1 --a|--add-system --apply
 kelvanor migrate --to |
 EOF
 
