@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -347,6 +348,11 @@ TEST_F(DiscoverTest, AMapRuleForNoPackageIsToldAndABrokenMapStopsAll) {
   EXPECT_EQ(broken.out, "");
 
   EXPECT_EQ(kelvanor("discover --system PC1 --map missing.map pc1.txt").exit_code, 3);
+  // DISCOVER.MAP is the one beside the data files, wherever the command runs.
+  std::filesystem::create_directory("elsewhere");
+  const Result elsewhere =
+      kelvanor_free("cd elsewhere && '" KELVANOR_BINARY "' --dir .. discover --system PC1 --csv ../pc1.txt");
+  EXPECT_NE(elsewhere.out.find("there,LO7,LibreOffice 7,libreoffice-core,7.3.7"), std::string::npos) << elsewhere.err;
   // Without DISCOVER.MAP only nicknames and product names match.
   std::remove("DISCOVER.MAP");
   const Result plain = kelvanor("discover --system PC1 --csv pc1.txt");
