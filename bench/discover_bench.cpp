@@ -1,6 +1,6 @@
 // kelvanor discover of one machine's 5,000 installed products against 10^5 software
 // packages and a map of 10^4 rules (8,000 names, 2,000 wildcards), as a dry run and
-// with --apply, beside the reading of the same input alone. Goal: well under a
+// with --apply, beside the reading of the same input alone and of the packages. Goal: well under a
 // second, of the order of reading the input. The matching alone is measured for
 // maps of 10^3 to 10^5 rules: it must stay flat, not grow as rules x names.
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 #include "cli/cli.h"
 #include "cli/discover_input.h"
 #include "cli/discover_map.h"
+#include "cli/discover_plan.h"
 #include "data/records.h"
 #include "support/dataset.h"
 
@@ -122,6 +123,22 @@ void BM_ReadInput(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadInput)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 10^5 packages read and indexed by nickname and product name: the part of a
+// dry run that reading the software file costs.
+void BM_ReadPackages(benchmark::State& state) {
+  const fs::path here = fs::current_path();
+  fs::current_path(workspace().dir);
+  data::reg_file().open();
+  for (auto _ : state) {
+    cli::Catalogue catalogue;
+    if (!catalogue.read()) state.SkipWithError("cannot read the software file");
+    benchmark::DoNotOptimize(catalogue.size());
+  }
+  data::close_all_files();
+  fs::current_path(here);
+}
+BENCHMARK(BM_ReadPackages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DiscoverDryRun(benchmark::State& state) {
   for (auto _ : state) {
