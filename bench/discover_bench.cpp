@@ -1,8 +1,8 @@
 // kelvanor discover of one machine's 5,000 installed products against 10^5 software
 // packages and a map of 10^4 rules (8,000 names, 2,000 wildcards), as a dry run and
-// with --apply, beside the reading of the same input alone and of the packages. Goal: well under a
-// second, of the order of reading the input. The matching alone is measured for
-// maps of 10^3 to 10^5 rules: it must stay flat, not grow as rules x names.
+// with --apply, beside the reading of the same input alone and of the packages.
+// Goal: well under a second. The matching alone is measured for maps of 10^3 to
+// 10^5 rules: it must stay flat, not grow as rules x names.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
