@@ -24,7 +24,8 @@ using data::USE;
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 void tell(const std::string& where, const std::vector<Refusal>& refusals) {
-  for (const Refusal& r : refusals) std::fprintf(stderr, "kelvanor: %s:%ld: %s\n", where.c_str(), r.line, r.reason.c_str());
+  for (const Refusal& r : refusals)
+    std::fprintf(stderr, "kelvanor: %s:%ld: %s\n", where.c_str(), r.line, r.reason.c_str());
 }
 
 // The --system id and --add-system description as the system/user form would store
@@ -37,7 +38,8 @@ std::optional<std::string> system_fault(const DiscoverRequest& request, data::Us
   for (size_t f = 0; f < layout.fields.size(); ++f) {
     const bool id = layout.fields[f].name == "SYSTEMID";
     if (!id && !request.add_system) continue;
-    if (auto fault = store_field_text(layout.fields[f], rules.fields[f], id ? upper(request.system) : request.description, image))
+    if (auto fault = store_field_text(layout.fields[f], rules.fields[f],
+                                      id ? upper(request.system) : request.description, image))
       return std::string(id ? "--system: " : "--add-system: ") + *fault;
   }
   return std::nullopt;
@@ -118,7 +120,8 @@ int Discover::find_system() {
     return fail(std::string(use.layout().file_name) + ": " + records::error());
   const std::string id = text_of(system_.SYSTEMID.view());
   if (!request_.add_system)
-    return fail("system/user " + id + " is not on file (--add-system \"DESCRIPTION\" adds it); nothing done", kProblems);
+    return fail("system/user " + id + " is not on file (--add-system \"DESCRIPTION\" adds it); nothing done",
+                kProblems);
   USE = system_;
   new_system_ = true;
   return kDone;
@@ -130,7 +133,8 @@ int Discover::reconcile_and_write() {
   // is written is what the report says.
   if (request_.apply) {
     sbs.begin_writes();
-    if (records::errorcode() != records::kOk) return fail(std::string(sbs.layout().file_name) + ": " + records::error());
+    if (records::errorcode() != records::kOk)
+      return fail(std::string(sbs.layout().file_name) + ": " + records::error());
   }
   const Matcher matcher(catalogue_, rules_);
   if (!make_plan(list_.products, matcher, catalogue_, plan_)) {
@@ -150,8 +154,13 @@ int Discover::reconcile_and_write() {
 }
 
 int Discover::report() {
-  const ReportFacts facts{text_of(USE.SYSTEMID.view()), text_of(USE.DESCRIPTION.view()), list_.format,
-                          list_.products.size(), new_system_, request_.prune, request_.apply};
+  const ReportFacts facts{.system = text_of(USE.SYSTEMID.view()),
+                          .description = text_of(USE.DESCRIPTION.view()),
+                          .format = list_.format,
+                          .products = list_.products.size(),
+                          .new_system = new_system_,
+                          .prune = request_.prune,
+                          .applied = request_.apply};
   for (const std::string& p : problems_) std::fprintf(stderr, "kelvanor: %s\n", p.c_str());
   if (request_.csv) {
     print_csv(plan_, stdout);
@@ -160,8 +169,8 @@ int Discover::report() {
     print_report(plan_, facts, stdout);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    return fail(std::string("cannot write the report") + (request_.apply ? " (what it tells was written)" : "") +
-                ": " + std::strerror(errno));
+    return fail(std::string("cannot write the report") + (request_.apply ? " (what it tells was written)" : "") + ": " +
+                std::strerror(errno));
   }
   return problems_.empty() && plan_.unmatched.empty() ? kDone : kProblems;
 }

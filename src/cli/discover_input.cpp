@@ -95,10 +95,11 @@ bool debian_name(std::string_view name) {
 
 void parse_csv(std::string_view text, ListBuilder& list) {
   bool sound = true;
-  each_line(text, [&](std::string_view line, long number, bool) { return sound = list.line_within_bounds(line, number); });
+  each_line(text,
+            [&](std::string_view line, long number, bool) { return sound = list.line_within_bounds(line, number); });
   if (!sound || text.empty()) return;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fmemopen(const_cast<char*>(text.data()), text.size(), "r"),
-                                                    std::fclose);
+                                                     std::fclose);
   if (!in) return void(list.refuse(1, "cannot be read"));
   CsvReader csv(in.get());
   std::vector<std::string> fields;
@@ -122,8 +123,8 @@ void parse_csv(std::string_view text, ListBuilder& list) {
   while (csv.next(fields, line)) {
     if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
     if (fields.size() != columns) {
-      if (!list.refuse(line, "has " + std::to_string(fields.size()) + " fields where the header has " +
-                                 std::to_string(columns)))
+      if (!list.refuse(
+              line, "has " + std::to_string(fields.size()) + " fields where the header has " + std::to_string(columns)))
         return;
       continue;
     }
@@ -280,10 +281,14 @@ std::optional<InputFormat> input_format_named(std::string_view name) {
 
 std::string_view format_name(InputFormat format) {
   switch (format) {
-    case InputFormat::Dpkg: return "dpkg";
-    case InputFormat::Rpm: return "rpm";
-    case InputFormat::Csv: return "csv";
-    case InputFormat::Json: return "json";
+    case InputFormat::Dpkg:
+      return "dpkg";
+    case InputFormat::Rpm:
+      return "rpm";
+    case InputFormat::Csv:
+      return "csv";
+    case InputFormat::Json:
+      return "json";
   }
   return "";
 }
@@ -293,10 +298,14 @@ bool next_code_point(std::string_view text, size_t& at, char32_t& code) {
   size_t length = 1;
   code = lead;
   if (lead >= 0x80) {
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
-    else return false;
+    if (lead >= 0xC2 && lead <= 0xDF)
+      length = 2, code = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+      length = 3, code = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+      length = 4, code = lead & 0x07;
+    else
+      return false;
     if (at + length > text.size()) return false;
     for (size_t k = 1; k < length; ++k) {
       const unsigned char next = static_cast<unsigned char>(text[at + k]);

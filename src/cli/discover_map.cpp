@@ -105,14 +105,17 @@ struct WildcardPattern {
 
   bool one(const Token& t, char32_t c) const {
     switch (t.kind) {
-      case Kind::Literal: return t.ch == c;
-      case Kind::Any: return true;
+      case Kind::Literal:
+        return t.ch == c;
+      case Kind::Any:
+        return true;
       case Kind::Set: {
         bool in = false;
         for (const auto& [low, high] : t.ranges) in = in || (c >= low && c <= high);
         return in != t.negated;
       }
-      case Kind::Star: return false;
+      case Kind::Star:
+        return false;
     }
     return false;
   }

@@ -6,8 +6,8 @@
 #include "data/file_walk.h"
 #include "data/records.h"
 #include "services/fixed_string.h"
-#include "services/records/text_codec.h"
 #include "services/records/error_state.h"
+#include "services/records/text_codec.h"
 
 namespace kel::cli {
 namespace {
@@ -117,8 +117,8 @@ bool make_plan(const std::vector<DiscoveredProduct>& products, const Matcher& ma
     installed.insert(software);
     if (matched.count(software)) return true;
     const PackageOnFile* p = catalogue.by_key(software);
-    plan.missing.push_back({text_of(SBS.SOFTWARE.view()), p ? p->product : "", "", "", SBS.SOFTWARE.str(),
-                            sbs.pointer()});
+    plan.missing.push_back(
+        {text_of(SBS.SOFTWARE.view()), p ? p->product : "", "", "", SBS.SOFTWARE.str(), sbs.pointer()});
     return true;
   });
   if (!read) return false;

@@ -22,9 +22,13 @@ void print_list(const char* title, const std::vector<PlanEntry>& list, bool pack
   if (list.empty()) return;
   std::fprintf(out, "\n%s\n", title);
   for (const PlanEntry& e : list) {
-    if (package && e.name.empty()) std::fprintf(out, "  %-8s  %s\n", e.nickname.c_str(), e.product.c_str());
-    else if (package) std::fprintf(out, "  %-8s  %-30s  %s %s\n", e.nickname.c_str(), e.product.c_str(), e.name.c_str(), e.version.c_str());
-    else std::fprintf(out, "  %s %s\n", e.name.c_str(), e.version.c_str());
+    if (package && e.name.empty())
+      std::fprintf(out, "  %-8s  %s\n", e.nickname.c_str(), e.product.c_str());
+    else if (package)
+      std::fprintf(out, "  %-8s  %-30s  %s %s\n", e.nickname.c_str(), e.product.c_str(), e.name.c_str(),
+                   e.version.c_str());
+    else
+      std::fprintf(out, "  %s %s\n", e.name.c_str(), e.version.c_str());
   }
 }
 
@@ -32,8 +36,8 @@ void print_list(const char* title, const std::vector<PlanEntry>& list, bool pack
 
 void print_summary(const Plan& plan, const ReportFacts& facts, std::FILE* out, const char* line_start) {
   std::fprintf(out, "%s%s (%s%s): %s read as %s\n", line_start, facts.system.c_str(), facts.description.c_str(),
-               facts.new_system ? ", not on file before" : "",
-               count(facts.products, "product", "products").c_str(), std::string(format_name(facts.format)).c_str());
+               facts.new_system ? ", not on file before" : "", count(facts.products, "product", "products").c_str(),
+               std::string(format_name(facts.format)).c_str());
   const std::pair<size_t, const char*> counts[] = {
       {plan.to_add.size(), "to add"},
       {plan.there.size(), "already there"},

@@ -56,7 +56,8 @@ TEST(DiscoverInput, EachFormatAsTheMachinesWriteIt) {
        "Publisher,NAME,Size\r\nMozilla,Firefox,200\r\n\r\nDocument Foundation,LibreOffice  ,300\r\n", InputFormat::Csv,
        {{"Firefox", ""}, {"LibreOffice", ""}}},
       {"osquery's JSON",
-       "[\n  {\"name\":\"Git\",\"version\":\"2.43.0\"},\n  {\"name\":\"Caf\\u00e9 \\\"Bar\\\"\",\"version\":\"1\"}\n]\n",
+       "[\n  {\"name\":\"Git\",\"version\":\"2.43.0\"},\n"
+       "  {\"name\":\"Caf\\u00e9 \\\"Bar\\\"\",\"version\":\"1\"}\n]\n",
        InputFormat::Json,
        {{"Git", "2.43.0"}, {"Café \"Bar\"", "1"}}},
       {"PowerShell's ConvertTo-Json: capitals, a null version, other keys of any kind",
@@ -317,7 +318,8 @@ TEST_F(DiscoverTest, ASystemNotOnFileIsAddedOnlyWhenAsked) {
   EXPECT_EQ(installations(), kBefore);
 
   const Result dry = kelvanor("discover --system pc9 --add-system 'Lab PC, new' pc9.txt");
-  EXPECT_NE(dry.out.find("PC9 (Lab PC, new, not on file before): 5 products read as csv\n"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("PC9 (Lab PC, new, not on file before): 5 products read as csv\n"), std::string::npos)
+      << dry.out;
   EXPECT_NE(dry.out.find("3 installations added, the system/user PC9 added."), std::string::npos) << dry.out;
   EXPECT_EQ(installations(), kBefore);
 
@@ -367,7 +369,8 @@ TEST_F(DiscoverTest, HostileInputIsRefusedWithItsLineAndNothingIsWritten) {
     const char* told;
   };
   const Case kCases[] = {
-      {"printf 'word\\t5\\nQuattro Pro\\t4\\ngc\\033]0;x\\007c\\t1\\n'", "standard input:3: the name holds a control character"},
+      {"printf 'word\\t5\\nQuattro Pro\\t4\\ngc\\033]0;x\\007c\\t1\\n'",
+       "standard input:3: the name holds a control character"},
       {"printf 'word\\t5\\n\\300\\212\\t1\\n'", "standard input:2: the name is not valid UTF-8"},
       {"printf 'word\\t5\\nQuattro Pro\\t4'", "standard input:2: the last line has no line end"},
       {"cat /dev/zero", "standard input:1: longer than 16384 bytes"},

@@ -25,7 +25,8 @@ void require(bool holds) {
 
 const MapRule* first_by_scan(const std::vector<MapRule>& rules, const DiscoveredProduct& p) {
   for (const MapRule& r : rules) {
-    if (wildcard_match(r.name_pattern, p.name) && (r.version_pattern.empty() || wildcard_match(r.version_pattern, p.version)))
+    if (wildcard_match(r.name_pattern, p.name) &&
+        (r.version_pattern.empty() || wildcard_match(r.version_pattern, p.version)))
       return &r;
   }
   return nullptr;
@@ -51,9 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const DiscoverMap map = parse_map(text);
-  for (const MapRule& r : map.rules) require(!r.name_pattern.empty() && !r.nickname.empty() && !unsafe_text(r.nickname));
+  for (const MapRule& r : map.rules)
+    require(!r.name_pattern.empty() && !r.nickname.empty() && !unsafe_text(r.nickname));
   const RuleIndex index(map.rules);
-  for (const DiscoveredProduct& p : list.products) require(index.first_match(p.name, p.version) == first_by_scan(map.rules, p));
+  for (const DiscoveredProduct& p : list.products)
+    require(index.first_match(p.name, p.version) == first_by_scan(map.rules, p));
   // The map's own patterns as names: the case where prefixes and literals meet.
   for (const MapRule& r : map.rules) {
     const DiscoveredProduct p{r.name_pattern, r.version_pattern, r.line};
