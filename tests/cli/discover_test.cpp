@@ -454,49 +454,59 @@ TEST_F(DiscoverTest, TheTestMachinesOwnDpkgListReadAsDpkgQuerySaysIt) {
   EXPECT_NE(r.err.find("read as dpkg"), std::string::npos) << r.err;
 }
 
-// A kill while --apply --prune writes leaves the installation file as it was: the
-// child stops itself after half of its writes, in the transaction, and is killed
-// there.
+// A kill while --apply writes leaves the files as they were: the child stops
+// itself after half of its writes, in the transaction, and is killed there. Once
+// with --prune on a system/user on file, once adding the system/user too.
 TEST_F(DiscoverTest, AKillDuringApplyLeavesAllOrNothing) {
   std::string list;
   add_many(data::reg_file(), &data::REG, 2000,
            [](int i) { set_package("K" + std::to_string(i), "Killed " + std::to_string(i), 'S', 0, "MSOFT", "WP"); });
   for (int i = 0; i < 2000; ++i) list += "k" + std::to_string(i) + "\t1\n";
-  data::close_all_files();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  struct Case {
+    const char* system;
+    bool add_system, prune;
+  };
+  for (const Case c : {Case{"PC1", false, true}, Case{"PC9", true, false}}) {
+    SCOPED_TRACE(c.system);
+    data::close_all_files();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      reopen();
+      const DiscoveredList found = parse_discovered(list, InputFormat::Dpkg);
+      Catalogue catalogue;
+      const std::vector<MapRule> none;
+      Matcher matcher(catalogue, none);
+      data::USE.SYSTEMID = c.system;
+      data::use_file().get(data::USE_KEY::BY_SYSTEMID);
+      if (c.add_system) data::USE = {std::string_view(c.system), std::string_view("Killed while added")};
+      Plan plan;
+      data::sbs_file().begin_writes();
+      if (!catalogue.read() || !make_plan(found.products, matcher, catalogue, plan) || plan.to_add.size() != 2000)
+        _exit(2);
+      apply_plan(plan, c.prune, c.add_system, [&](int64_t written) {
+        if (written != 1001) return;
+        (void)!write(ready[1], "x", 1);
+        pause();
+      });
+      _exit(3);  // never: it is killed in the pause
+    }
+    close(ready[1]);
+    char signalled = 0;
+    ASSERT_EQ(read(ready[0], &signalled, 1), 1) << "the child ended before its writes";
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(installations(), kBefore);
     reopen();
-    const DiscoveredList found = parse_discovered(list, InputFormat::Dpkg);
-    Catalogue catalogue;
-    const std::vector<MapRule> none;
-    Matcher matcher(catalogue, none);
-    data::USE.SYSTEMID = "PC1";
-    data::use_file().get(data::USE_KEY::BY_SYSTEMID);
-    Plan plan;
-    data::sbs_file().begin_writes();
-    if (!catalogue.read() || !make_plan(found.products, matcher, catalogue, plan) || plan.to_add.size() != 2000)
-      _exit(2);
-    apply_plan(plan, true, false, [&](int64_t written) {
-      if (written != 1001) return;
-      (void)!write(ready[1], "x", 1);
-      pause();
-    });
-    _exit(3);  // never: it is killed in the pause
+    EXPECT_EQ(data::use_file().records(), 3);
+    const Result check = kelvanor("check");
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
   }
-  close(ready[1]);
-  char signalled = 0;
-  ASSERT_EQ(read(ready[0], &signalled, 1), 1) << "the child ended before its writes";
-  kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(ready[0]);
-  EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(installations(), kBefore);
-  const Result check = kelvanor("check");
-  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 }
 
 // The same on the server's files (skipped without the test server).
