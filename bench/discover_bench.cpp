@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
+#include "cli/data_files.h"
+#include "cli/discover.h"
 #include "cli/discover_input.h"
 #include "cli/discover_map.h"
 #include "cli/discover_plan.h"
@@ -92,25 +93,27 @@ const Workspace& workspace() {
   return w;
 }
 
-// The subcommand with its report sent nowhere; its exit status.
-int discover(const std::vector<std::string>& extra) {
+// The subcommand on the workspace's files, with its report sent nowhere; its exit
+// status. It runs as the command line runs it, less the parsing of the arguments
+// and the closing of standard output, which the benchmark still writes to.
+int discover(bool apply) {
   const Workspace& w = workspace();
-  std::vector<std::string> args{"kelvanor", "--dir", w.dir.string(), "discover", "--system", w.system};
-  args.insert(args.end(), extra.begin(), extra.end());
-  args.push_back(w.input.string());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
+  cli::DiscoverRequest request;
+  request.system = w.system;
+  request.input = w.input.string();
+  request.apply = request.prune = apply;
+  const fs::path here = fs::current_path();
+  fs::current_path(w.dir);
   std::fflush(stdout);
   const int out = dup(1), null = open("/dev/null", O_WRONLY);
   dup2(null, 1);
-  const fs::path here = fs::current_path();
-  const int status = cli::run_command_line(int(argv.size()), argv.data());
-  data::close_all_files();
-  fs::current_path(here);
+  int status = cli::open_data_files().empty() ? cli::run_discover(request) : 3;
   std::fflush(stdout);
   dup2(out, 1);
   close(out);
   close(null);
+  data::close_all_files();
+  fs::current_path(here);
   return status;
 }
 
@@ -142,7 +145,7 @@ BENCHMARK(BM_ReadPackages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DiscoverDryRun(benchmark::State& state) {
   for (auto _ : state) {
-    if (discover({}) > 1) state.SkipWithError("discover failed");
+    if (discover(false) > 1) state.SkipWithError("discover failed");
   }
 }
 BENCHMARK(BM_DiscoverDryRun)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -150,7 +153,7 @@ BENCHMARK(BM_DiscoverDryRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_DiscoverApply(benchmark::State& state) {
   const Workspace& w = workspace();
   for (auto _ : state) {
-    if (discover({"--apply", "--prune"}) > 1) state.SkipWithError("discover --apply failed");
+    if (discover(true) > 1) state.SkipWithError("discover --apply failed");
     state.PauseTiming();
     for (const char* name : {"SWSBS010.DAT"}) {
       fs::remove(w.dir / (std::string(name) + "-wal"));
