@@ -307,7 +307,7 @@ TEST_F(DiscoverTest, ASystemNotOnFileIsAddedOnlyWhenAsked) {
       {"--system PC9 --add-system '' --apply", "--add-system: must be filled in"},
       {"--system PC9 --add-system 'A description of thirty-one chars' --apply", "--add-system: longer than 30"},
       {"--system TOOLONGID --add-system 'Lab' --apply", "--system: longer than 8"},
-      {"--system 'PC\u2603' --add-system 'Lab' --apply", "--system: holds a character that cannot be stored"},
+      {"--system 'PC\u2603' --add-system 'Lab' --apply", "--system: character 3 is outside the PC character set"},
       {"--system PC9 --from xml", "--from"},
   };
   for (const Case& c : kUsage) {
