@@ -68,7 +68,7 @@ struct Workspace {
 // A copy of the data set's files, the map and the input beside them, and a copy of
 // the two files --apply writes, to put them back after each run.
 const Workspace& workspace() {
-  static const Workspace w = [] {
+  static const Workspace made = [] {
     Workspace w;
     const std::string data = dataset_dir(shape());
     w.dir = fs::temp_directory_path() / "kelvanor-discover-bench";
@@ -90,7 +90,7 @@ const Workspace& workspace() {
     w.system = std::string(buffer.SYSTEMID.trimmed());
     return w;
   }();
-  return w;
+  return made;
 }
 
 // The subcommand on the workspace's files, with its report sent nowhere; its exit
