@@ -4,6 +4,9 @@
 // ".import" into an empty table; check within 3x of a bare PRAGMA integrity_check of
 // the five files.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,14 +37,21 @@ const fs::path& work_dir() {
   return dir;
 }
 
+// One command line in a process of its own, as a user runs it: the command line
+// keeps per-run settings (reading only, the change history's command) and closes
+// standard output at its end. What it prints goes to /dev/null.
 int kelvanor(std::vector<std::string> args) {
   std::vector<char*> argv{const_cast<char*>("kelvanor")};
   for (std::string& a : args) argv.push_back(a.data());
-  const fs::path here = fs::current_path();
-  const int status = cli::run_command_line(int(argv.size()), argv.data());
-  data::close_all_files();
-  fs::current_path(here);
-  return status;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(127);
+    _exit(cli::run_command_line(int(argv.size()), argv.data()));
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 127;
+  return WEXITSTATUS(status);
 }
 
 void shell(const std::string& command, benchmark::State& state) {
@@ -83,8 +93,11 @@ void BM_ImportInstallations(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
+      // CREATE never replaces a file, and the last round left this one full.
+      const std::string path = (dir / "SWSBS010.DAT").string();
+      records::IndexedFile::remove(path);
       data::SbsRecord buffer;
-      records::IndexedFile empty(data::sbs_layout(), &buffer, (dir / "SWSBS010.DAT").string());
+      records::IndexedFile empty(data::sbs_layout(), &buffer, path);
       empty.create();
     }
     state.ResumeTiming();
