@@ -25,8 +25,8 @@ namespace {
 using data::REG;
 using data::SBS;
 
-const maintenance::Upkeep kUpkeep{data::reg_file, data::SBS_KEY::BY_SOFTWARE, SBS.SOFTWARE, REG.NICKNAME,
-                                  "Updating Software by System Records", "Deleting Software by System Records"};
+const maintenance::Upkeep kUpkeep{data::software_owner(), "Updating Software by System Records",
+                                  "Deleting Software by System Records"};
 
 void check() {
   if (records::errorcode() != 0) std::abort();

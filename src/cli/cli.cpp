@@ -55,10 +55,12 @@ int enter_directory(const std::string& dir) {
   return kDone;
 }
 
-// Moves to the data directory and opens the data files; 0 when that worked.
-int enter_data_directory(const std::string& dir) {
+// Moves to the data directory and opens the data files, for a command that only
+// reads them (its stores then never write) or one that writes; 0 when that worked.
+int enter_data_directory(const std::string& dir, data::Access access) {
+  if (access == data::Access::ReadOnly) records::open_for_reading_only();
   if (int status = enter_directory(dir)) return status;
-  if (std::string why = open_data_files(); !why.empty()) return fail(why);
+  if (std::string why = open_data_files(access); !why.empty()) return fail(why);
   return kDone;
 }
 
@@ -99,12 +101,12 @@ CLI::App* add_table_command(CLI::App& app, const char* name, const char* what, c
   return cmd;
 }
 
-int on_table(const TableArgs& args, const std::string& dir,
+int on_table(const TableArgs& args, const std::string& dir, data::Access access,
              const std::function<int(const Table&, const std::string&)>& work) {
   const Table* table = table_named(args.table);
   if (!table) return kUsage;
   const std::string path = from_here(args.file, dir);
-  if (int status = enter_data_directory(dir)) return status;
+  if (int status = enter_data_directory(dir, access)) return status;
   return work(*table, path);
 }
 
@@ -160,8 +162,7 @@ int run_subcommand(int argc, char** argv) {
         return int(kUsage);
       }
       report.output = from_here(report.output, dir);
-      records::open_for_reading_only();
-      if (int status = enter_data_directory(dir)) return status;
+      if (int status = enter_data_directory(dir, data::Access::ReadOnly)) return status;
       // The program's own files are known only in the data directory.
       if (int status = refuse_output(report.output)) return status;
       return run_report_request(report);
@@ -174,8 +175,7 @@ int run_subcommand(int argc, char** argv) {
   check_cmd->add_flag("--csv", check_csv, "the licence table as CSV (other findings on standard error)");
   check_cmd->callback([&] {
     command = [&] {
-      records::open_for_reading_only();
-      if (int status = enter_data_directory(dir)) return status;
+      if (int status = enter_data_directory(dir, data::Access::ReadOnly)) return status;
       return check_inventory(check_csv);
     };
   });
@@ -186,8 +186,8 @@ int run_subcommand(int argc, char** argv) {
                     exported)
       ->callback([&] {
         command = [&] {
-          records::open_for_reading_only();
-          return on_table(exported, dir, [](const Table& t, const std::string& path) { return export_table(t, path); });
+          return on_table(exported, dir, data::Access::ReadOnly,
+                          [](const Table& t, const std::string& path) { return export_table(t, path); });
         };
       });
 
@@ -198,8 +198,8 @@ int run_subcommand(int argc, char** argv) {
                         "the CSV file to read (a header row of column names first; - standard input)", imported);
   import_cmd->callback([&] {
     command = [&] {
-      if (import_mode.dry_run) records::open_for_reading_only();
-      return on_table(imported, dir,
+      // A dry run writes nothing, not even to finish a change left unfinished.
+      return on_table(imported, dir, import_mode.dry_run ? data::Access::ReadOnly : data::Access::ReadWrite,
                       [&](const Table& t, const std::string& path) { return import_table(t, path, import_mode); });
     };
   });
@@ -246,7 +246,7 @@ int run_subcommand(int argc, char** argv) {
     command = [&] {
       if (!check_connection(migrate_to_connection)) return int(kUsage);
       records::use_database("");  // the files are what is copied
-      if (int status = enter_data_directory(dir)) return status;
+      if (int status = enter_data_directory(dir, data::Access::ReadWrite)) return status;
       return migrate_to(migrate_to_connection, records::database_setting().schema);
     };
   });

@@ -23,7 +23,7 @@ std::string why(const records::IndexedFile& file) {
 
 }  // namespace
 
-std::string open_data_files() {
+std::string open_data_files(data::Access access) {
   for (records::IndexedFile* file : data::data_files()) {
     file->open();
     if (records::errorcode() == records::kOk) continue;
@@ -31,7 +31,16 @@ std::string open_data_files() {
     data::close_all_files();
     return failure;
   }
-  return {};
+  const data::Recovery left = data::recover_unfinished_changes(access);
+  if (left.code == records::kOk && (!left.file || access == data::Access::ReadWrite)) return {};
+  records::set_error(left.code);
+  std::string failure = left.code != records::kOk
+                            ? why(*left.file)
+                            : std::string(left.file->layout().file_name) +
+                                  ": a renaming or deletion with its installations was cut short; start kelvanor to "
+                                  "recover it";
+  data::close_all_files();
+  return failure;
 }
 
 }  // namespace kel::cli

@@ -1,14 +1,19 @@
 // The five data files of the current directory, opened as the screens open them,
 // except that the command line never makes a file: a missing file, or one whose keys
 // need rebuilding, is an error (only the screens create files and rebuild keys).
+// A change of a record and its installations that a kill or a failed write left
+// unfinished (data/owner_changes.h) is finished before anything reads the files,
+// or, by a command that only reads, reported.
 #pragma once
 
 #include <string>
+
+#include "data/owner_changes.h"
 
 namespace kel::cli {
 
 // Opens CAT, PUB, REG, USE and SBS. Empty on success; else what went wrong, in
 // words, and every file is closed again.
-std::string open_data_files();
+std::string open_data_files(data::Access access);
 
 }  // namespace kel::cli

@@ -21,7 +21,7 @@ void add_installation_upkeep(FormSpec& spec, const MasterForm& m) {
   const bool with_table = m.installation_table != nullptr;
   spec.on_open = [upkeep, with_table](Form& f) {
     if (with_table) HINT_TEXT = ACTION_CODE != 1 ? kHint : "";
-    if (ACTION_CODE != 1) f.state<MasterLocals>().old_id = upkeep->id.view();
+    if (ACTION_CODE != 1) f.state<MasterLocals>().old_id = upkeep->owner.id.view();
   };
   spec.write = [upkeep](Form& f) { return write_with_installations(*upkeep, f.state<MasterLocals>().old_id.view()); };
   // The hint's field, just after the id, is a pass-through field: the user backing
@@ -31,7 +31,7 @@ void add_installation_upkeep(FormSpec& spec, const MasterForm& m) {
     const int key = screen::keycode();
     if (key == key::Esc || key == key::Up) {
       f.screen().select(f.spec().key_field);
-    } else if (with_table && ACTION_CODE == 1 && !upkeep->id.blank()) {
+    } else if (with_table && ACTION_CODE == 1 && !upkeep->owner.id.blank()) {
       HINT_TEXT = kHint;
     }
     return Then::Done;
@@ -44,7 +44,7 @@ void add_installation_upkeep(FormSpec& spec, const MasterForm& m) {
     // there is no owner: an installation added there would belong to no record.
     screen::Screen& s = f.screen();
     s.update(s.field());
-    if (upkeep->id.blank()) {
+    if (upkeep->owner.id.blank()) {
       screen::beep();
       s.select(s.field());
       return Then::Done;

@@ -38,10 +38,7 @@ enum Field {
   kVersionField = 12,
 };
 
-const Upkeep kSoftwareUpkeep{.file = data::reg_file,
-                             .installations_by = data::SBS_KEY::BY_SOFTWARE,
-                             .side = data::SBS.SOFTWARE,
-                             .id = REG.NICKNAME,
+const Upkeep kSoftwareUpkeep{.owner = data::software_owner(),
                              .updating = "Updating Software by System Records",
                              .deleting = "Deleting Software by System Records"};
 

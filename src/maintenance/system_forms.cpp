@@ -17,10 +17,7 @@ using data::USE;
 
 constexpr int kIdField = 3, kHintField = 4;
 
-const Upkeep kSystemUpkeep{.file = data::use_file,
-                           .installations_by = data::SBS_KEY::BY_SYSTEMID,
-                           .side = data::SBS.SYSTEMID,
-                           .id = USE.SYSTEMID,
+const Upkeep kSystemUpkeep{.owner = data::system_owner(),
                            .updating = "Updating System by Software Records",
                            .deleting = "Deleting System by Software Records"};
 

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "data/globals.h"
+#include "data/owner_changes.h"
+#include "data/records.h"
 #include "dialogs/server_words.h"
 #include "dialogs/status_line.h"
-#include "data/records.h"
 #include "services/fixed_string.h"
 #include "services/records/error_state.h"
 #include "services/screen/keyboard.h"
@@ -68,6 +69,12 @@ void G_OPENFILES() {
   dialogs::open_status_screen();
   dialogs::set_status_text(center("Opening KELVANOR Data Files", 80));
   for (IndexedFile& (*file)() : kDataFiles) open_data_file(file());
+  // Before anything reads them: a renaming or deletion that a kill or a failed write
+  // left half made is finished.
+  if (const data::Recovery left = data::recover_unfinished_changes(data::Access::ReadWrite); left.code != 0) {
+    records::set_error(left.code);
+    stop_without_end(*left.file);
+  }
   dialogs::close_status_screen();
 }
 

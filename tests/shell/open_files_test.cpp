@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "services/fixed_string.h"
 #include "services/records/database_setting.h"
 #include "services/records/error_state.h"
 #include "services/screen/keys.h"
 #include "shell/shell_fixture.h"
+#include "support/change_notes.h"
 #include "support/wait_until.h"
 #include "dialogs/status_line.h"
 
@@ -204,6 +207,56 @@ TEST_F(OpenFilesTest, ADamagedFileStopsAsTheCommandLineRefusesIt) {
   const Outcome outcome = run(G_OPENFILES);
   ASSERT_TRUE(outcome.exit_code);
   EXPECT_TRUE(shows(last_screen(), "SWUSE010: INVALID DATA FILE"));
+}
+
+// A system/user deleted while a kill struck between the commits of its two files:
+// its record is gone, its installations are not. The start finishes the deletion
+// before anything reads them; a note it cannot read stops the run.
+TEST_F(OpenFilesTest, AChangeLeftUnfinishedIsFinishedBeforeTheRunGoesOn) {
+  struct Case {
+    std::string note;
+    std::vector<std::string> installations;  // after the start; none when it stops
+  };
+  const Case kCases[] = {{test_support::delete_note("LAB"), {"WP:PC1"}},
+                         {"delete LAB", {}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.note);
+    data::close_all_files();
+    for (const DataFile& f : kFiles) std::filesystem::remove(f.name);
+    ASSERT_FALSE(run(G_OPENFILES).waiting);
+    for (const char* system : {"LAB", "PC1"}) {
+      data::USE.SYSTEMID = system;
+      data::use_file().add();
+    }
+    for (auto [package, system] : {std::pair{"WP", "LAB"}, {"DB", "LAB"}, {"WP", "PC1"}}) {
+      data::SBS.SOFTWARE = package;
+      data::SBS.SYSTEMID = system;
+      data::sbs_file().add();
+    }
+    data::USE.SYSTEMID = "LAB";
+    data::use_file().get(data::USE_KEY::BY_SYSTEMID);
+    data::use_file().begin_writes();
+    data::use_file().erase();
+    data::use_file().write_note(c.note);
+    data::use_file().end_writes(true);
+    ASSERT_EQ(records::errorcode(), 0);
+    data::close_all_files();
+
+    press({key::Esc});
+    const Outcome outcome = run(G_OPENFILES);
+    if (c.installations.empty()) {
+      ASSERT_TRUE(outcome.exit_code);
+      EXPECT_TRUE(shows(last_screen(), "SWUSE010: INVALID DATA FILE"));
+      continue;
+    }
+    EXPECT_FALSE(outcome.exit_code);
+    std::vector<std::string> seen;
+    data::sbs_file().set(data::SBS_KEY::BY_SOFTWARE);
+    for (data::sbs_file().next(); records::errorcode() == 0; data::sbs_file().next())
+      seen.push_back(std::string(data::SBS.SOFTWARE.trimmed()) + ":" + std::string(data::SBS.SYSTEMID.trimmed()));
+    EXPECT_EQ(seen, c.installations);
+    EXPECT_EQ(data::use_file().note(), "");
+  }
 }
 
 // A file that cannot be created is as fatal as one that cannot be opened: here the

@@ -316,6 +316,16 @@ int64_t IndexedFile::records() {
   return code == kOk ? count : 0;
 }
 
+std::string IndexedFile::note() {
+  std::string text;
+  if (impl_->usable()) set_error(impl_->store().note(text));
+  return text;
+}
+
+void IndexedFile::write_note(const std::string& text) {
+  if (impl_->usable()) set_error(impl_->store().write_note(text));
+}
+
 int64_t IndexedFile::pointer() const { return impl_->current; }
 
 void IndexedFile::clear(int sign) {

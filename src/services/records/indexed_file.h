@@ -176,6 +176,15 @@ class IndexedFile {
   // current record stay; the sequential position does not (set() follows).
   void read_in_order(KeyId key, RecordsInOrder& out);
 
+  // A note kept in the file beside its records, for a change that spans this file
+  // and another: written in the file's open transaction (begin_writes), it commits
+  // or is undone with the writes there (or, outside one, is a transaction of its
+  // own); an empty text removes it. note() reads it as committed now, or as the
+  // open transaction sees it; empty when there is none. The text is printable
+  // ASCII.
+  std::string note();
+  void write_note(const std::string& text);
+
   int64_t records();  // O(1)
   int64_t pointer() const;
 

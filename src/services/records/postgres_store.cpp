@@ -161,6 +161,30 @@ class PostgresStore final : public RecordStore {
     return session_.end(commit);
   }
 
+  int note(std::string& text) override {
+    PgParams p;
+    p.text(std::string(layout_.prefix));
+    PgResult r;
+    int code = session_.run(name_ + "note", "SELECT value FROM " + meta_ + " WHERE file = $1 AND name = 'note'", p, r);
+    text = code == kOk && PQntuples(r.get()) == 1 ? std::string(pg_bytes(r.get(), 0, 0)) : std::string();
+    return code;
+  }
+
+  int write_note(const std::string& text) override {
+    PgParams p;
+    p.text(std::string(layout_.prefix));
+    int64_t changed = 0;
+    if (text.empty()) {
+      return session_.write(name_ + "note_erased", "DELETE FROM " + meta_ + " WHERE file = $1 AND name = 'note'", p,
+                            changed);
+    }
+    p.text(text);
+    return session_.write(name_ + "note_written",
+                          "INSERT INTO " + meta_ +
+                              " VALUES ($1, 'note', $2) ON CONFLICT (file, name) DO UPDATE SET value = EXCLUDED.value",
+                          p, changed);
+  }
+
   FileCheck check(const std::function<void(int64_t)>& progress) override {
     return check_table(layout_, setting_, progress);
   }
@@ -203,6 +227,7 @@ class PostgresStore final : public RecordStore {
   DatabaseSetting setting_;
   PgSession& session_;
   std::string name_;  // of this file's statements
+  std::string meta_ = sql::quoted(setting_.schema) + ".kelvanor";
   sql::TableSql table_;
   PgEntries entries_{layout_, session_, setting_.schema};
   int writes_ = 0;  // begin_writes() not yet ended

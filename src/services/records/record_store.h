@@ -60,6 +60,10 @@ class RecordStore {
   // lock. end_writes() without a begin_writes() does nothing.
   virtual int begin_writes() = 0;
   virtual int end_writes(bool commit) = 0;
+  // The file's note (indexed_file.h) as committed now, or as the open transaction
+  // sees it; empty when there is none. write_note("") removes it.
+  virtual int note(std::string& text) = 0;
+  virtual int write_note(const std::string& text) = 0;
 
   // The look inside the stored file that the operations above never take
   // (file_check.h); it reads only, beside an open IndexedFile of the same file.

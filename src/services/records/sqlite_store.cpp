@@ -285,6 +285,22 @@ class SqliteStore final : public RecordStore {
     return sqlite_error(rc);
   }
 
+  int note(std::string& text) override {
+    // Outside a write transaction, the note as committed now, not as the shared read
+    // snapshot saw it.
+    reads.leave();
+    ResetOnExit reset{noted};
+    int rc = sqlite3_step(noted);
+    text = rc == SQLITE_ROW ? column_string(noted, 0) : std::string();
+    return rc == SQLITE_ROW ? kOk : sqlite_error(rc);
+  }
+
+  int write_note(const std::string& text) override {
+    if (text.empty()) return write(note_erased);
+    sqlite3_bind_text(note_written, 1, text.data(), int(text.size()), SQLITE_STATIC);
+    return write(note_written);
+  }
+
   FileCheck check(const std::function<void(int64_t)>& progress) override {
     return check_sqlite_file(layout, path, progress);
   }
@@ -311,6 +327,9 @@ class SqliteStore final : public RecordStore {
     rolled_back = {};
     by_number = {};
     counted = {};
+    noted = {};
+    note_written = {};
+    note_erased = {};
     reads.within_writes(false);
     reads.release();
     sequential.release();
@@ -339,6 +358,9 @@ class SqliteStore final : public RecordStore {
     prep(rolled_back, "ROLLBACK TO kelvanor_change");
     prep(by_number, table.by_number());
     prep(counted, "SELECT value FROM kelvanor WHERE name = 'records'");
+    prep(noted, "SELECT value FROM kelvanor WHERE name = 'note'");
+    prep(note_written, "INSERT OR REPLACE INTO kelvanor VALUES ('note', ?1)");
+    prep(note_erased, "DELETE FROM kelvanor WHERE name = 'note'");
     if (rc == SQLITE_OK) rc = reads.prepare(db);
     by_key.resize(layout.keys.size());
     duplicate_of.resize(layout.keys.size());
@@ -474,7 +496,7 @@ class SqliteStore final : public RecordStore {
   bool needs_build = false;
   bool within_writes = false;
   int lost_writes = kOk;  // why a transaction was undone before its end_writes
-  Statement inserted, updated, erased, by_number, counted;
+  Statement inserted, updated, erased, by_number, counted, noted, note_written, note_erased;
   Statement entered, savepoint, released, rolled_back;  // the history entry of a change
   ReadSnapshot reads;
   SqliteEntries sequential{layout, reads};

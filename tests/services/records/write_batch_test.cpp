@@ -89,6 +89,31 @@ TEST_P(WriteBatch, AddingManyInsideTheTransactionEndsWithIt) {
   EXPECT_EQ(codes_by(BY_CODE), (std::vector<std::string>{"A", "B", "C", "E", "X", "Y"}));
 }
 
+// The note of a change that spans this file and another travels with the writes of
+// this file's transaction, and is read as committed now.
+TEST_P(WriteBatch, ANoteCommitsOrIsUndoneWithTheWritesAroundIt) {
+  EXPECT_EQ(file.note(), "");
+  for (bool commit : {false, true}) {
+    file.begin_writes();
+    add("D");
+    file.write_note("rename 41 42");
+    file.end_writes(commit);
+    ASSERT_EQ(errorcode(), 0);
+    EXPECT_EQ(file.note(), commit ? "rename 41 42" : "");
+  }
+  file.close();
+  file.open();
+  EXPECT_EQ(file.note(), "rename 41 42");
+  EXPECT_EQ(file.records(), 4);
+
+  Item other;
+  IndexedFile writer(item_layout(), &other, kPath);
+  writer.open();
+  writer.write_note("");  // a transaction of its own
+  ASSERT_EQ(errorcode(), 0);
+  EXPECT_EQ(file.note(), "") << "seen at once, whatever this file read before";
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, WriteBatch, kBothStores, store_only_name);
 
 }  // namespace
