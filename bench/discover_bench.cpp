@@ -107,7 +107,7 @@ int discover(bool apply) {
   std::fflush(stdout);
   const int out = dup(1), null = open("/dev/null", O_WRONLY);
   dup2(null, 1);
-  int status = cli::open_data_files().empty() ? cli::run_discover(request) : 3;
+  int status = cli::open_data_files(data::Access::ReadWrite).empty() ? cli::run_discover(request) : 3;
   std::fflush(stdout);
   dup2(out, 1);
   close(out);

@@ -230,7 +230,7 @@ int run_subcommand(int argc, char** argv) {
       discover.add_system = add_system->count() > 0;
       if (discover.input != "-") discover.input = from_here(discover.input, dir);
       discover.map = from_here(discover.map, dir);
-      if (int status = enter_data_directory(dir)) return status;
+      if (int status = enter_data_directory(dir, data::Access::ReadWrite)) return status;
       return run_discover(discover);
     };
   });

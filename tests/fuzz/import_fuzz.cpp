@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
       .write(reinterpret_cast<const char*>(input + 1), std::streamsize(size - 1));
 
   const std::array<std::string, 5> before = file_bytes();
-  require(kel::cli::open_data_files().empty());
+  require(kel::cli::open_data_files(kel::data::Access::ReadWrite).empty());
   std::array<std::string, 5> records_before;
   for (size_t i = 0; i < 5; ++i) records_before[i] = images(*data::data_files()[i]);
   const int status = kel::cli::import_table(table, "in.csv", {.dry_run = dry_run});
