@@ -2,7 +2,9 @@
 
 #include <csv.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 namespace kel::cli {
@@ -69,7 +71,8 @@ void CsvReader::feed_line() {
   Parser& p = *parser_;
   if (n < 0) {
     if (std::ferror(in_)) {
-      failure_ = "cannot read the file";
+      failure_ = std::string("cannot read the file: ") + std::strerror(errno);
+      read_failed_ = true;
       failure_line_ = p.line;
     } else if (csv_fini(&p.csv, Parser::on_field, Parser::on_record_end, &p) != 0) {
       failure_ = "a quoted field is not closed";

@@ -30,6 +30,8 @@ class CsvReader {
   // line where it was found.
   const std::string& failure() const { return failure_; }
   long failure_line() const { return failure_line_; }
+  // Whether the failure is the file's reading rather than its contents.
+  bool read_failed() const { return read_failed_; }
   // Bytes read so far, for a progress bar.
   size_t bytes_read() const { return bytes_; }
 
@@ -40,6 +42,7 @@ class CsvReader {
   Parser* parser_;
   std::string failure_;
   long failure_line_ = 0;
+  bool read_failed_ = false;
   size_t bytes_ = 0;
   char* text_ = nullptr;  // getline's buffer, kept from line to line
   size_t capacity_ = 0;

@@ -57,7 +57,7 @@ int read_map_text(const std::string& named, std::string& text) {
     if (text.size() > kMaxInputBytes)
       return fail(path + ": longer than " + std::to_string(kMaxInputBytes >> 20) + " MiB", kProblems);
   }
-  return std::ferror(in.get()) ? fail(path + ": cannot be read") : int(kDone);
+  return std::ferror(in.get()) ? fail(path + ": cannot be read: " + std::strerror(errno)) : int(kDone);
 }
 
 class Discover {
@@ -94,7 +94,7 @@ int Discover::read_input() {
   list_ = read_discovered(in.get(), format);
   if (list_.refusals.empty()) return kDone;
   tell(name, list_.refusals);
-  return fail(name + ": nothing done", kProblems);
+  return fail(name + ": nothing done", std::ferror(in.get()) ? kFailed : kProblems);
 }
 
 int Discover::read_rules() {

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -356,7 +358,7 @@ DiscoveredList read_discovered(std::FILE* in, std::optional<InputFormat> format)
   }
   if (std::ferror(in)) {
     DiscoveredList unread;
-    unread.refusals.push_back({lines + 1, "cannot be read"});
+    unread.refusals.push_back({lines + 1, std::string("cannot be read: ") + std::strerror(errno)});
     return unread;
   }
   return parse_discovered(text, format);

@@ -114,7 +114,7 @@ class Import {
   int unreadable(const CsvReader& csv) {
     std::fprintf(stderr, "kelvanor: %s:%ld: %s; nothing written\n", path_.c_str(), csv.failure_line(),
                  csv.failure().c_str());
-    return kProblems;
+    return csv.read_failed() ? kFailed : kProblems;
   }
 
   const Table& table_;

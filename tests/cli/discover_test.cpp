@@ -350,6 +350,14 @@ TEST_F(DiscoverTest, AMapRuleForNoPackageIsToldAndABrokenMapStopsAll) {
   EXPECT_EQ(broken.out, "");
 
   EXPECT_EQ(kelvanor("discover --system PC1 --map missing.map pc1.txt").exit_code, 3);
+  // A list or a map that cannot be read stops the run as a missing one does.
+  std::filesystem::create_directory("unreadable");
+  for (const char* args : {"--map unreadable pc1.txt", "unreadable"}) {
+    const Result r = kelvanor(std::string("discover --system PC1 --apply ") + args);
+    EXPECT_EQ(r.exit_code, 3) << args;
+    EXPECT_NE(r.err.find("unreadable"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
+  }
   // DISCOVER.MAP is the one beside the data files, wherever the command runs.
   std::filesystem::create_directory("elsewhere");
   const Result elsewhere =

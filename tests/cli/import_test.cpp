@@ -212,6 +212,15 @@ TEST_F(ImportTest, AFileThatIsNoCsvIsRefusedWhole) {
   EXPECT_EQ(records_of(data::cat_file), 0);
 }
 
+// A file that cannot be read is no refused row: the import could not be done.
+TEST_F(ImportTest, AFileThatCannotBeReadIsToldWithTheSystemsWords) {
+  std::filesystem::create_directory("in.csv");
+  const Result r = kelvanor("import in.csv --table categories");
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_NE(r.err.find("in.csv:0: cannot read the file: Is a directory; nothing written"), std::string::npos)
+      << r.err;
+}
+
 // Text read from the file is shown with the PC's glyphs for control characters, so
 // that a file cannot steer the terminal it is reported on.
 TEST_F(ImportTest, WhatIsEchoedCannotSteerTheTerminal) {
