@@ -14,8 +14,12 @@ std::string why(const records::IndexedFile& file) {
       return text + "; start kelvanor to repair it";
     case records::kNeedsRecovery:
       return text + " (a write to it was cut short); start kelvanor to recover it";
-    case records::kFileNotFound:
-      return text + " (start kelvanor in this directory to create the data files)";
+    case records::kFileNotFound: {
+      const records::DatabaseSetting& db = records::database_setting();
+      if (db.connection.empty()) return text + " (start kelvanor in this directory to create the data files)";
+      return text + " (no such table in schema " + db.schema +
+             "; start kelvanor on the server to make the tables, or copy data files there with migrate)";
+    }
     default:
       return text;
   }

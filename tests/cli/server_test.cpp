@@ -107,6 +107,21 @@ TEST_F(ServerCliTest, AServerThatCannotBeUsedIsToldInItsOwnWords) {
   }
 }
 
+// A schema without the tables: the way to make them is told for the server, not
+// for the directory the command runs in.
+TEST_F(ServerCliTest, ASchemaWithoutTheTablesSaysHowToMakeThem) {
+  for (const char* command : {"check", "export - --table software", "report swregl"}) {
+    SCOPED_TRACE(command);
+    const Result r = kelvanor(command, on_server_);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.err.find("SWCAT010.DAT: FILE NOT FOUND (no such table in schema " + schema_ +
+                         "; start kelvanor on the server to make the tables, or copy data files there with migrate)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("this directory"), std::string::npos) << r.err;
+  }
+}
+
 // A migrate whose connection drops right after COMMIT went out: the server
 // committed, so the run says the inventory is there, and it is.
 TEST_F(ServerCliTest, AMigrateWhoseCommitAnswerIsLostTellsWhatTheServerDid) {
