@@ -45,6 +45,11 @@ kelvanor import software.csv -t s|software systems
 kelvanor import software.csv --table = in|installations
 kelvanor import software.csv --table software --d|--database --dir --dry-run
 kelvanor import software.csv --table software --u|--update
+kelvanor import -u |data notes.txt software.csv
+kelvanor import -u -t software |data notes.txt software.csv
+kelvanor import -n -u -t software s|software.csv
+kelvanor history -u |
+kelvanor history -u root --c|--csv
 kelvanor discover --system |
 kelvanor discover --system PC1 --from |csv dpkg json rpm
 kelvanor discover --system PC1 --map |data notes.txt software.csv
