@@ -76,6 +76,7 @@ std::string refused_output_name(const std::string& path) {
       return "standard output is one of the program's own files";
     return {};
   }
+  if (path.empty()) return "the file name is empty";
   std::string name = upper(fs::path(path).filename().string());
   for (const char* journal : {"-WAL", "-SHM", "-JOURNAL"}) {
     if (name.ends_with(journal)) name.resize(name.size() - std::strlen(journal));

@@ -131,5 +131,17 @@ TEST_F(OutputTest, NoWayOfNamingReachesTheProgramsOwnFiles) {
   EXPECT_TRUE(fs::is_symlink("packages.txt"));
 }
 
+// An empty name (a variable that was never set) is bad usage, told as such.
+TEST_F(OutputTest, AnEmptyNameIsBadUsage) {
+  add_sound_inventory();
+  for (const Writer& writer : kWriters) {
+    const std::string command = with_name(writer.command, "''");
+    SCOPED_TRACE(command);
+    const Result r = kelvanor(command);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "kelvanor: the file name is empty\n");
+  }
+}
+
 }  // namespace
 }  // namespace kel::cli::testing
