@@ -3,6 +3,8 @@
 // older entries only.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cli/cli_fixture.h"
 #include "services/records/history.h"
 
@@ -94,6 +96,19 @@ TEST_F(HistoryTest, ReadingCommandsWriteNothingAndAnOldFileGainsItsTableWhenOpen
   reopen();
   add_cat("DB", "Data Base");
   EXPECT_NE(kelvanor("history --table categories").out.find("categories DB  ADD"), std::string::npos);
+}
+
+// A directory without the data files (a mistyped --dir) has no history to show:
+// told, not an empty success.
+TEST_F(HistoryTest, ADirectoryWithoutTheDataFilesIsTold) {
+  std::filesystem::create_directory("empty");
+  for (const char* command : {"--dir empty history", "--dir empty history --prune-before 2020-01-01"}) {
+    SCOPED_TRACE(command);
+    const Result r = kelvanor(command);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.err.find("FILE NOT FOUND"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 TEST_F(HistoryTest, PruningRemovesTheOlderEntriesOnly) {

@@ -31,13 +31,14 @@ int done(int code) {
 // ---- SQLite files
 
 // The file of `layout` in the current directory, opened with `flags`; nullptr when
-// it or its history table does not exist (code 0), or for the code of a failure.
+// its history table does not exist (code 0: a file made before the history), or
+// for the code of a failure (a missing file among them).
 sqlite3* open_history(const Layout& layout, int flags, int& code) {
   const std::string path(layout.file_name);
   struct stat st {};
   code = kOk;
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) code = dos_error(errno);
+    code = dos_error(errno);
     return nullptr;
   }
   code = schema::check_header(path);
