@@ -73,7 +73,7 @@ void CsvReader::feed_line() {
     if (std::ferror(in_)) {
       failure_ = std::string("cannot read the file: ") + std::strerror(errno);
       read_failed_ = true;
-      failure_line_ = p.line;
+      failure_line_ = p.line + 1;  // the line it could not read
     } else if (csv_fini(&p.csv, Parser::on_field, Parser::on_record_end, &p) != 0) {
       failure_ = "a quoted field is not closed";
       failure_line_ = p.start_line;

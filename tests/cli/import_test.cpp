@@ -217,7 +217,7 @@ TEST_F(ImportTest, AFileThatCannotBeReadIsToldWithTheSystemsWords) {
   std::filesystem::create_directory("in.csv");
   const Result r = kelvanor("import in.csv --table categories");
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_NE(r.err.find("in.csv:0: cannot read the file: Is a directory; nothing written"), std::string::npos)
+  EXPECT_NE(r.err.find("in.csv:1: cannot read the file: Is a directory; nothing written"), std::string::npos)
       << r.err;
 }
 
