@@ -16,6 +16,7 @@
 #include "data/records.h"
 #include "services/fixed_string.h"
 #include "services/records/error_state.h"
+#include "services/records/history.h"
 
 namespace kel::cli {
 namespace {
@@ -128,6 +129,7 @@ int Discover::find_system() {
 }
 
 int Discover::reconcile_and_write() {
+  const records::history::ChangeScope one_change;  // the system/user and its installations: one change
   records::IndexedFile& sbs = data::sbs_file();
   // The installations are read inside the transaction that writes, so that what
   // is written is what the report says.

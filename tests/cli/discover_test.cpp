@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -273,6 +274,9 @@ TEST_F(DiscoverTest, ApplyAndPruneWriteExactlyWhatTheReportSaid) {
   std::set<std::string> expected = kBefore;
   expected.insert({"QPRO@PC1", "LO7@PC1"});
   EXPECT_EQ(installations(), expected);
+  // One run is one change in the history: its entries share one change number.
+  const Result changes = kelvanor("history --csv --table installations | cut -d, -f2,5 | grep discover | sort -u");
+  EXPECT_EQ(std::count(changes.out.begin(), changes.out.end(), '\n'), 1) << changes.out;
 
   const Result pruned = kelvanor("discover --system PC1 --apply --prune --csv pc1.txt");
   EXPECT_EQ(pruned.out,
