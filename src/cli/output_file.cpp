@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "reports/own_files.h"
 #include "services/fixed_string.h"
@@ -93,13 +94,16 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     return;
   }
   const std::string target = link_target(path_);
-  struct stat st;
-  if (target.empty())
+  if (target.empty()) {
     failed(errno);
-  else if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return;
+  }
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode))
     open_directly(target, S_ISSOCK(st.st_mode));
   else
-    open_temporary(target);
+    open_temporary(target, exists ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt);
 }
 
 // A device, a FIFO (a pipe to another program) or a socket is written as it is: a
@@ -109,7 +113,7 @@ void OutputFile::open_directly(const std::string& target, bool socket) {
   if (!out_) failed(errno);
 }
 
-void OutputFile::open_temporary(const std::string& target) {
+void OutputFile::open_temporary(const std::string& target, std::optional<mode_t> mode) {
   const fs::path p(target);
   final_ = target;
   temporary_ = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
@@ -119,10 +123,10 @@ void OutputFile::open_temporary(const std::string& target) {
     return failed(errno);
   }
   // mkstemp makes the file for its owner only; the result should be like any
-  // file the user makes.
+  // file the user makes, or keep the permissions of the file it replaces.
   const mode_t mask = umask(0);
   umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0 || !(out_ = fdopen(fd, "wb"))) {
+  if (fchmod(fd, mode.value_or(0666 & ~mask)) != 0 || !(out_ = fdopen(fd, "wb"))) {
     const int saved = errno;
     ::close(fd);
     return failed(saved);

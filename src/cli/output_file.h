@@ -9,7 +9,10 @@
 // - "-" is standard output.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace kel::cli {
@@ -43,7 +46,7 @@ class OutputFile {
 
  private:
   void open_directly(const std::string& target, bool socket);
-  void open_temporary(const std::string& target);
+  void open_temporary(const std::string& target, std::optional<mode_t> mode);
   void failed(int error);
 
   std::string path_, final_, temporary_;

@@ -131,6 +131,20 @@ TEST_F(OutputTest, NoWayOfNamingReachesTheProgramsOwnFiles) {
   EXPECT_TRUE(fs::is_symlink("packages.txt"));
 }
 
+// A file written anew keeps who may read it: a private file stays private.
+TEST_F(OutputTest, AFileWrittenAnewKeepsItsPermissions) {
+  add_sound_inventory();
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.command);
+    { std::ofstream("private.txt") << "old\n"; }
+    fs::permissions("private.txt", fs::perms::owner_read | fs::perms::owner_write);
+    const Result r = kelvanor(with_name(writer.command, "private.txt"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(read_file("private.txt"), "old\n");
+    EXPECT_EQ(fs::status("private.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  }
+}
+
 // An empty name (a variable that was never set) is bad usage, told as such.
 TEST_F(OutputTest, AnEmptyNameIsBadUsage) {
   add_sound_inventory();
