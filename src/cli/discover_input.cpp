@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/csv.h"
+#include "services/cp437.h"
 #include "services/fixed_string.h"
 
 namespace kel::cli {
@@ -296,29 +297,10 @@ std::string_view format_name(InputFormat format) {
 }
 
 bool next_code_point(std::string_view text, size_t& at, char32_t& code) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  size_t length = 1;
-  code = lead;
-  if (lead >= 0x80) {
-    if (lead >= 0xC2 && lead <= 0xDF)
-      length = 2, code = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-      length = 3, code = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-      length = 4, code = lead & 0x07;
-    else
-      return false;
-    if (at + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[at + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF))
-      return false;
-  }
-  at += length;
+  const cp437::Utf8Char c = cp437::decode_utf8(text.substr(at));
+  if (c.length == 0) return false;
+  code = c.code_point;
+  at += c.length;
   return true;
 }
 
