@@ -1,0 +1,34 @@
+// Comparing programs as whole processes, side by side: each round runs every side
+// once, in an order that turns from round to round, so that a slow moment of the
+// machine falls on all sides alike; the result is the median of the rounds. Time is
+// wall time from spawn to exit; CPU is the child's own (user + system, as wait4
+// reports it, its own children included once they are waited for).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kel::bench {
+
+struct Side {
+  std::string name;               // "ours", "sqlite3", "cat"
+  std::vector<std::string> argv;  // argv[0] looked up in PATH
+  std::string in = "/dev/null";   // standard input, a file
+  std::string out = "/dev/null";  // standard output, a file (made anew each run)
+  std::string dir;                // the working directory; empty: this one
+};
+
+struct SideResult {
+  double seconds = 0;  // median wall time
+  double cpu = 0;      // median CPU time
+  double peak_mib = 0;  // largest peak resident size of any round
+  bool ok = true;       // every round exited 0
+};
+
+// Runs every side `rounds` times (at least 1), alternating; one result per side.
+std::vector<SideResult> run_paired(const std::vector<Side>& sides, int rounds);
+
+// The rounds to run: KELVANOR_BENCH_ROUNDS from the environment, else `fallback`.
+int bench_rounds(int fallback = 5);
+
+}  // namespace kel::bench
