@@ -64,6 +64,14 @@ int enter_data_directory(const std::string& dir, data::Access access) {
   return kDone;
 }
 
+// The status of a command that only read the files, unless one of them turned out
+// to be damaged: then that is told and the command failed.
+int unless_damaged(int status) {
+  if (status == kFailed || status == kUsage) return status;
+  const std::string damaged = damaged_data_file();
+  return damaged.empty() ? status : fail(damaged);
+}
+
 // kUsage, saying why, when the report may not be written to `path`; 0 when it may.
 int refuse_output(const std::string& path) {
   const std::string why = refused_output_name(path);
@@ -176,7 +184,7 @@ int run_subcommand(int argc, char** argv) {
   check_cmd->callback([&] {
     command = [&] {
       if (int status = enter_data_directory(dir, data::Access::ReadOnly)) return status;
-      return check_inventory(check_csv);
+      return unless_damaged(check_inventory(check_csv));
     };
   });
 
@@ -200,7 +208,10 @@ int run_subcommand(int argc, char** argv) {
     command = [&] {
       // A dry run writes nothing, not even to finish a change left unfinished.
       return on_table(imported, dir, import_mode.dry_run ? data::Access::ReadOnly : data::Access::ReadWrite,
-                      [&](const Table& t, const std::string& path) { return import_table(t, path, import_mode); });
+                      [&](const Table& t, const std::string& path) {
+                        const int status = import_table(t, path, import_mode);
+                        return import_mode.dry_run ? unless_damaged(status) : status;
+                      });
     };
   });
   import_cmd->add_flag("--dry-run,-n", import_mode.dry_run, "check every row and write nothing");

@@ -47,4 +47,14 @@ std::string open_data_files(data::Access access) {
   return failure;
 }
 
+std::string damaged_data_file() {
+  for (records::IndexedFile* file : data::data_files()) {
+    if (const int code = file->structure_verdict(); code != records::kOk) {
+      records::set_error(code);
+      return why(*file);
+    }
+  }
+  return {};
+}
+
 }  // namespace kel::cli

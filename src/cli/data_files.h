@@ -15,5 +15,9 @@ namespace kel::cli {
 // Opens CAT, PUB, REG, USE and SBS. Empty on success; else what went wrong, in
 // words, and every file is closed again.
 std::string open_data_files(data::Access access);
+// For files opened to be read only: empty when the structural check that ran
+// beside the reads found every open file sound (waiting for it), else which file
+// is damaged, in words. Asked before a command tells of its success.
+std::string damaged_data_file();
 
 }  // namespace kel::cli

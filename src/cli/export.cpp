@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/csv.h"
+#include "cli/data_files.h"
 #include "cli/exit_status.h"
 #include "cli/output_file.h"
 #include "cli/progress.h"
@@ -52,6 +53,7 @@ int export_table(const Table& table, const std::string& path) {
     progress.update(++written);
   }
   std::fwrite(line.data(), 1, line.size(), out.stream());
+  if (std::string damaged = damaged_data_file(); !damaged.empty()) return fail(damaged + "; nothing exported");
   if (!out.commit()) return fail(out.failure());
   return kDone;
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <tuple>
 
+#include "cli/data_files.h"
 #include "cli/exit_status.h"
 #include "cli/output_file.h"
 #include "cli/tables.h"
@@ -78,6 +79,7 @@ int run_report_request(const ReportRequest& request) {
   if (!out.stream()) return fail(out.failure());
   if (const std::string failure = produce_into(out.stream(), output_name(request.output)); !failure.empty())
     return fail(failure);
+  if (std::string damaged = damaged_data_file(); !damaged.empty()) return fail(damaged);
   if (!out.commit()) return fail(out.failure());
   return kDone;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,20 @@ class CliTest : public reports::testing::ReportTest {
       return true;
     });
     ASSERT_EQ(records::errorcode(), 0) << records::error();
+  }
+
+  // Damages the second leaf page of `table` in data file `file` so that it claims
+  // ten cells where it holds about a hundred: SQLite then reads fewer rows without
+  // an error; only a structural check finds it.
+  void damage_second_leaf(const std::string& file, const std::string& table) {
+    const Result page = kelvanor_free("sqlite3 " + file + " \"SELECT pageno FROM dbstat WHERE name = '" + table +
+                                      "' AND pagetype = 'leaf' LIMIT 1 OFFSET 1\"");
+    ASSERT_EQ(page.exit_code, 0) << page.err;
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    const std::streamoff page_size = 4096;  // SQLite's default, which CREATE keeps
+    bytes.seekp((std::stol(page.out) - 1) * page_size + 3);
+    bytes.write("\0\x0A", 2);
+    ASSERT_TRUE(bytes.good());
   }
 
   // A small inventory that every form would accept: two categories, two

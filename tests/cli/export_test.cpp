@@ -61,16 +61,7 @@ TEST_F(ExportTest, AFileThatYieldsFewerRecordsThanItHoldsExportsNothing) {
     data::USE.DESCRIPTION = "System number " + std::to_string(i);
   });
   data::close_all_files();
-  const Result page = kelvanor_free("sqlite3 SWUSE010.DAT \"SELECT pageno FROM dbstat WHERE name = 'USE' AND "
-                                    "pagetype = 'leaf' LIMIT 1 OFFSET 1\"");
-  ASSERT_EQ(page.exit_code, 0) << page.err;
-  {
-    std::fstream file("SWUSE010.DAT", std::ios::in | std::ios::out | std::ios::binary);
-    const std::streamoff page_size = 4096;  // SQLite's default, which CREATE keeps
-    file.seekp((std::stol(page.out) - 1) * page_size + 3);
-    file.write("\0\x0A", 2);  // ten cells where there are about a hundred
-    ASSERT_TRUE(file.good());
-  }
+  damage_second_leaf("SWUSE010.DAT", "USE");
   for (const char* name : {"out.csv", "-"}) {
     SCOPED_TRACE(name);
     const Result r = kelvanor(std::string("export ") + name + " --table systems");

@@ -159,6 +159,26 @@ TEST_F(ReportCliTest, AFileThatNeedsRepairIsToldAndLeftAlone) {
   EXPECT_EQ(read_file("SWSBS010.DAT"), before);
 }
 
+// A table page that reads as fewer rows than it holds, in the file the report walks
+// and in one it only looks records up in: the report fails, and no output file
+// is left.
+TEST_F(ReportCliTest, AFileThatReadsAsFewerRecordsThanItHoldsFailsTheReport) {
+  add_cat("WP", "Word Processing");
+  add_many(data::use_file(), &data::USE, 2000, [](int i) {
+    data::USE.SYSTEMID = "S" + std::to_string(10000 + i);
+    data::USE.DESCRIPTION = "System number " + std::to_string(i);
+  });
+  data::close_all_files();
+  damage_second_leaf("SWUSE010.DAT", "USE");
+  for (const char* command : {"report swusel --output out.txt", "report swusel", "report swcatl --output out.txt"}) {
+    SCOPED_TRACE(command);
+    const Result r = kelvanor(command);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.err.find("SWUSE010.DAT: INVALID DATA FILE"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("out.txt"));
+  }
+}
+
 TEST_F(ReportCliTest, AMissingFileIsAnErrorNotANewFile) {
   data::close_all_files();
   std::remove("SWPUB010.DAT");

@@ -135,6 +135,8 @@ bool IndexedFile::written_elsewhere() {
   return impl_->store().written_elsewhere();
 }
 
+int IndexedFile::structure_verdict() { return impl_->opened ? impl_->store().structure_verdict() : kOk; }
+
 void IndexedFile::build(KeyId key) {
   // Every key is rebuilt together: one pass over the records serves them all.
   if (valid_key(impl_->layout, key)) build();

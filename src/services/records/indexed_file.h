@@ -119,6 +119,12 @@ class IndexedFile {
   // its record gives; BUILD makes them current. False on a server, whose keys
   // nobody but these services writes.
   bool written_elsewhere();
+  // Opened to be read only (open_for_reading_only), a file's structure is checked
+  // beside the reads rather than before them: 0 when it was found sound (or the
+  // file is not open), else the code (36 for a damaged file). Waits for the check;
+  // sets no error state. A command that read the file asks before it tells of
+  // success.
+  int structure_verdict();
   // BUILD of one key or index: the same as build(); it repairs every key.
   void build(KeyId key);
   void close();

@@ -35,6 +35,10 @@ class RecordStore {
   // True when the store knows its keys may have been changed by another program
   // (IndexedFile::written_elsewhere).
   virtual bool written_elsewhere() { return false; }
+  // For a store opened to be read only: the verdict of the structural check that
+  // runs beside the reads (structure_check.h), waiting for it; 0 when sound or when
+  // the store checks nothing beyond its reads.
+  virtual int structure_verdict() { return 0; }
 
   // The first record by number whose key value of `key` is `value`, into `image`;
   // 35 when there is none (`image` untouched).

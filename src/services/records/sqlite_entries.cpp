@@ -8,11 +8,8 @@
 
 namespace kel::records {
 
-int SqliteEntries::prepare(sqlite3* db) {
-  int rc = SQLITE_OK;
-  auto prep = [&](Statement& s, const std::string& sql) {
-    if (rc == SQLITE_OK && !sql.empty()) rc = s.prepare(db, sql);
-  };
+void SqliteEntries::prepare(sqlite3* db) {
+  auto prep = [&](Statement& s, const std::string& sql) { s.defer(db, sql); };
   const sql::TableSql table = schema::table_sql(layout_);
   orders_.resize(layout_.keys.size() + 1);
   for (KeyId order = kRecordOrder; order < KeyId(layout_.keys.size()); ++order) {
@@ -25,7 +22,6 @@ int SqliteEntries::prepare(sqlite3* db) {
     prep(o.forward_past_value, q.forward_past_value);
     prep(o.backward_past_value, q.backward_past_value);
   }
-  return rc;
 }
 
 int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,

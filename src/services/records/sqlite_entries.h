@@ -17,8 +17,8 @@ class SqliteEntries final : public EntrySource {
  public:
   SqliteEntries(const Layout& layout, ReadSnapshot& reads) : layout_(layout), reads_(reads) {}
 
-  // Prepares the statements of every order; returns the SQLite result code.
-  int prepare(sqlite3* db);
+  // The statements of every order, each prepared when first used.
+  void prepare(sqlite3* db);
   void release() { orders_.clear(); }
 
   void enter() override { reads_.enter(); }

@@ -19,6 +19,7 @@
 #include "services/records/sqlite_entries.h"
 #include "services/records/sqlite_error.h"
 #include "services/records/statement.h"
+#include "services/records/structure_check.h"
 #include "services/records/whole_file.h"
 
 namespace kel::records {
@@ -86,18 +87,21 @@ class SqliteStore final : public RecordStore {
     int code = schema::check_header(path);
     if (code == kOk && reading_only && needs_recovery(path)) code = kNeedsRecovery;
     if (code == kOk) code = connect(reading_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    if (code == kOk) {
+      if (int rc = exec(db, kConnectionSettings); rc != SQLITE_OK) code = sqlite_error(rc);
+    }
     if (code == kOk) code = schema::check(db, layout);
-    // The structure of every b-tree, as the screens and every command judge a file
-    // before they use it; bounded by the file's size (20 ms for 100,000 records).
-    if (code == kOk || code == kKeysMustBeRebuilt) {
+    // A writer judges the structure of every b-tree before it changes anything, so
+    // that it never builds on a damaged one; that reads the whole file (20 ms for
+    // 100,000 records). A reader has it judged beside its reads.
+    if (!reading_only && (code == kOk || code == kKeysMustBeRebuilt)) {
       if (int sound = schema::quick_check(db); sound != kOk) code = sound;
     }
     // SQLite falls back to read-only by itself when it cannot write the file or its
     // directory.
     if (code == kOk && !reading_only && sqlite3_db_readonly(db, "main") == 1) code = kReadOnly;
     if (code == kOk || code == kKeysMustBeRebuilt) {
-      int ready = exec(db, kConnectionSettings);
-      if (ready == SQLITE_OK && !reading_only) ready = exec(db, schema::verifier_sql(layout));
+      int ready = reading_only ? SQLITE_OK : exec(db, schema::verifier_sql(layout));
       // A file made before the history gains its table now, from its first writer.
       if (ready == SQLITE_OK && !reading_only) ready = exec(db, schema::create_history_sql());
       int prepared = ready == SQLITE_OK ? prepare_all(!reading_only) : kInvalidDataFile;
@@ -113,6 +117,7 @@ class SqliteStore final : public RecordStore {
     registered = open_files::canonical(path);
     open_files::add(registered);
     needs_build = code == kKeysMustBeRebuilt;
+    if (reading_only) structure.start(path);
     return code;
   }
 
@@ -162,6 +167,8 @@ class SqliteStore final : public RecordStore {
     needs_build = !sound;
     return sound ? kOk : all_keys ? kKeysMustBeRebuilt : kDuplicateKey;
   }
+
+  int structure_verdict() override { return structure.verdict(); }
 
   bool written_elsewhere() override {
     reads.leave();
@@ -318,6 +325,7 @@ class SqliteStore final : public RecordStore {
 
   // Closing undoes writes not committed.
   void disconnect() {
+    structure.stop();
     inserted = {};
     updated = {};
     erased = {};
@@ -342,14 +350,12 @@ class SqliteStore final : public RecordStore {
   }
 
   // The statements of the history only for a writer: a reader's file may be of the
-  // time before it.
+  // time before it. The insert, which names every column, is prepared now, so that
+  // a table that lacks one is refused at OPEN; the others when first used.
   int prepare_all(bool writing) {
     const sql::TableSql table = schema::table_sql(layout);
-    int rc = SQLITE_OK;
-    auto prep = [&](Statement& s, const std::string& sql) {
-      if (rc == SQLITE_OK) rc = s.prepare(db, sql);
-    };
-    prep(inserted, table.insert());
+    int rc = inserted.prepare(db, table.insert());
+    auto prep = [&](Statement& s, const std::string& sql) { s.defer(db, sql); };
     prep(updated, table.update());
     prep(erased, table.erase());
     if (writing) prep(entered, table.add_history(1, "?9", ""));
@@ -364,7 +370,7 @@ class SqliteStore final : public RecordStore {
     if (rc == SQLITE_OK) rc = reads.prepare(db);
     by_key.resize(layout.keys.size());
     duplicate_of.resize(layout.keys.size());
-    if (rc == SQLITE_OK) rc = sequential.prepare(db);
+    sequential.prepare(db);
     for (size_t k = 0; k < layout.keys.size(); ++k) {
       prep(by_key[k], table.by_key(KeyId(k)));
       prep(duplicate_of[k], table.duplicate(KeyId(k)));
@@ -501,6 +507,7 @@ class SqliteStore final : public RecordStore {
   ReadSnapshot reads;
   SqliteEntries sequential{layout, reads};
   std::vector<Statement> by_key, duplicate_of;
+  StructureCheck structure;  // of a file opened to be read only
 };
 
 }  // namespace

@@ -13,23 +13,42 @@ class Statement {
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  Statement(Statement&& o) noexcept : stmt_(o.stmt_) { o.stmt_ = nullptr; }
+  Statement(Statement&& o) noexcept : db_(o.db_), sql_(std::move(o.sql_)), stmt_(o.stmt_) { o.stmt_ = nullptr; }
   Statement& operator=(Statement&& o) noexcept {
+    std::swap(db_, o.db_);
+    std::swap(sql_, o.sql_);
     std::swap(stmt_, o.stmt_);
     return *this;
   }
 
   // Returns the SQLite result code; the statement is empty when it fails.
   int prepare(sqlite3* db, const std::string& sql) {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
+    defer(nullptr, {});
     return sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
   }
-  sqlite3_stmt* get() const { return stmt_; }
-  operator sqlite3_stmt*() const { return stmt_; }  // NOLINT: used as the handle it is
+  // Prepared on first use instead: a file has some forty statements, of which a run
+  // uses a few, and parsing them all cost more than opening the file. One that
+  // cannot be prepared then stays empty, and stepping an empty statement gives
+  // SQLITE_MISUSE, an error like any other. Empty `sql`: no statement at all.
+  void defer(sqlite3* db, std::string sql) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    db_ = sql.empty() ? nullptr : db;
+    sql_ = std::move(sql);
+  }
+  sqlite3_stmt* get() const {
+    if (!stmt_ && db_) {
+      sqlite3_prepare_v3(db_, sql_.c_str(), int(sql_.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+      db_ = nullptr;  // tried once
+    }
+    return stmt_;
+  }
+  operator sqlite3_stmt*() const { return get(); }  // NOLINT: used as the handle it is
 
  private:
-  sqlite3_stmt* stmt_ = nullptr;
+  mutable sqlite3* db_ = nullptr;  // set while a deferred statement waits
+  std::string sql_;
+  mutable sqlite3_stmt* stmt_ = nullptr;
 };
 
 // Runs `sql` (one or more statements without results); returns the SQLite result code.

@@ -1,0 +1,39 @@
+// The structural check of a SQLite file opened to be read only, run on a thread and
+// a connection of its own while the reads go on. A writer checks the structure
+// before it changes anything (it must not build on a damaged b-tree); a reader need
+// not wait for that: reading the whole file would cost more than most commands do,
+// and SQLite already refuses every damaged page a read reaches. What it cannot see
+// on the way (a page that lists fewer cells than it holds, a damaged index that a
+// lookup reads as "no such record") the check finds, and a command that read the
+// file asks for its verdict before it tells of success.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <thread>
+
+namespace kel::records {
+
+class StructureCheck {
+ public:
+  StructureCheck() = default;
+  ~StructureCheck() { stop(); }
+  StructureCheck(const StructureCheck&) = delete;
+  StructureCheck& operator=(const StructureCheck&) = delete;
+
+  // Starts the check of the file at `path` (a check running already is stopped).
+  void start(const std::string& path);
+  // 0 when the file is sound, else the code (36 damaged, or the read error);
+  // waits for the check. 0 when none was started.
+  int verdict();
+  // Ends a check that runs, without a verdict.
+  void stop();
+
+ private:
+  std::thread thread_;
+  sqlite3* db_ = nullptr;  // the check's connection, while it runs
+  int code_ = 0;
+};
+
+}  // namespace kel::records
