@@ -160,23 +160,25 @@ TEST_F(ReportCliTest, AFileThatNeedsRepairIsToldAndLeftAlone) {
 }
 
 // A table page that reads as fewer rows than it holds, in the file the report walks
-// and in one it only looks records up in: the report fails, and no output file
-// is left.
-TEST_F(ReportCliTest, AFileThatReadsAsFewerRecordsThanItHoldsFailsTheReport) {
+// or in one it looks records up in: the report fails, and no output file is left.
+// A report that never reads the file is not misled by it.
+TEST_F(ReportCliTest, AFileThatReadsAsFewerRecordsThanItHoldsFailsTheReportsThatReadIt) {
   add_cat("WP", "Word Processing");
   add_many(data::use_file(), &data::USE, 2000, [](int i) {
     data::USE.SYSTEMID = "S" + std::to_string(10000 + i);
     data::USE.DESCRIPTION = "System number " + std::to_string(i);
   });
+  add_sbs("WORD", "S10500");
   data::close_all_files();
   damage_second_leaf("SWUSE010.DAT", "USE");
-  for (const char* command : {"report swusel --output out.txt", "report swusel", "report swcatl --output out.txt"}) {
+  for (const char* command : {"report swusel --output out.txt", "report swusel", "report swsuplu --output out.txt"}) {
     SCOPED_TRACE(command);
     const Result r = kelvanor(command);
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_NE(r.err.find("SWUSE010.DAT: INVALID DATA FILE"), std::string::npos) << r.err;
     EXPECT_FALSE(exists("out.txt"));
   }
+  EXPECT_EQ(kelvanor("report swcatl --output out.txt").exit_code, 0);
 }
 
 TEST_F(ReportCliTest, AMissingFileIsAnErrorNotANewFile) {

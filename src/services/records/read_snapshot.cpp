@@ -1,5 +1,7 @@
 #include "services/records/read_snapshot.h"
 
+#include <utility>
+
 namespace kel::records {
 
 int ReadSnapshot::prepare(sqlite3* db) {
@@ -11,6 +13,7 @@ int ReadSnapshot::prepare(sqlite3* db) {
 
 void ReadSnapshot::release() {
   leave();
+  first_entry_ = nullptr;
   begin_ = {};
   commit_ = {};
   data_version_ = {};
@@ -20,6 +23,7 @@ void ReadSnapshot::enter() {
   if (within_writes_) return;
   auto now = Clock::now();
   if (open_ && now - since_ < kMaxAge) return;
+  if (first_entry_) std::exchange(first_entry_, nullptr)();
   leave();
   ResetOnExit reset{begin_};
   open_ = sqlite3_step(begin_) == SQLITE_DONE;

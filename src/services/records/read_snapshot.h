@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "services/records/coarse_clock.h"
 #include "services/records/statement.h"
@@ -38,12 +39,15 @@ class ReadSnapshot {
 
   // Identifies the snapshot reads see: changes when a new one began.
   uint64_t id() const { return id_; }
+  // Called once, as the next read begins (release() forgets it).
+  void on_first_entry(std::function<void()> call) { first_entry_ = std::move(call); }
   // The database's data version in this snapshot; changes between snapshots only
   // when some connection wrote in between.
   int64_t data_version();
 
  private:
   Statement begin_, commit_, data_version_;
+  std::function<void()> first_entry_;
   bool open_ = false;
   bool within_writes_ = false;
   Clock::time_point since_;

@@ -117,7 +117,8 @@ class SqliteStore final : public RecordStore {
     registered = open_files::canonical(path);
     open_files::add(registered);
     needs_build = code == kKeysMustBeRebuilt;
-    if (reading_only) structure.start(path);
+    // Only a file the command reads can mislead it.
+    if (reading_only) reads.on_first_entry([this] { structure.start(path); });
     return code;
   }
 
