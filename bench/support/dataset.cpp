@@ -5,6 +5,7 @@
 #include <fstream>
 #include <numeric>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "data/records.h"
@@ -146,12 +147,17 @@ std::string dataset_dir(const DatasetShape& shape) {
   std::string name = "kelvanor-bench-" + std::to_string(shape.packages);
   if (shape.first_package_installs) name += "-first-" + std::to_string(shape.first_package_installs);
   fs::path dir = fs::temp_directory_path() / name;
+  // The mark names the form of the files, so that a set made by an older program
+  // (whose files it would still read, more slowly) is made again.
+  const std::string mark = "made by bench/support/dataset.cpp, installation keys covering\n";
   fs::path done = dir / "complete";
-  if (!fs::exists(done)) {
+  std::ostringstream found;
+  found << std::ifstream(done).rdbuf();
+  if (found.str() != mark) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     write_dataset(shape, dir.string());
-    std::ofstream(done) << "made by bench/support/dataset.cpp\n";
+    std::ofstream(done) << mark;
   }
   return dir.string();
 }

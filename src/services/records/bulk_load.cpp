@@ -13,11 +13,10 @@ namespace kel::records {
 
 int load_without_keys(sqlite3* db, sqlite3_stmt* insert, const Layout& layout,
                       const std::function<bool(char*)>& next) {
-  const sql::TableSql table = schema::table_sql(layout);
   std::string drop, create;
   for (const KeySpec& k : layout.keys) {
-    drop += "DROP INDEX " + sql::quoted(table.index_name(k)) + ";\n";
-    create += table.create_index(k) + ";\n";
+    drop += schema::drop_key_sql(layout, k);
+    create += schema::key_sql(layout, k);
   }
   int rc = exec(db, drop);
   std::string image(layout.record_length, ' ');
@@ -27,7 +26,13 @@ int load_without_keys(sqlite3* db, sqlite3_stmt* insert, const Layout& layout,
     sqlite3_reset(insert);
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }
-  return rc == SQLITE_OK ? exec(db, create) : rc;
+  if (rc == SQLITE_OK) rc = exec(db, create);
+  for (const KeySpec& k : layout.keys) {
+    bool duplicates = false;
+    if (rc == SQLITE_OK) rc = schema::find_duplicate_values(db, layout, k, duplicates);
+    if (duplicates) rc = SQLITE_CONSTRAINT;
+  }
+  return rc;
 }
 
 void bulk_load(const Layout& layout, const std::string& path, const std::function<bool(char* image)>& next) {

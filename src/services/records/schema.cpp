@@ -41,10 +41,47 @@ constexpr const char* kWriteEvents[] = {"INSERT", "UPDATE", "DELETE"};
 // The objects a file must hold exactly as made: name (quoted) and SQL.
 using Objects = std::map<std::string, std::string>;
 
+// Whether every field of the layout is a component of `key`.
+bool holds_record(const Layout& layout, const KeySpec& key) {
+  for (int f = 0; f < int(layout.fields.size()); ++f) {
+    bool found = false;
+    for (int c : key.components) found |= c == f;
+    if (!found) return false;
+  }
+  return true;
+}
+
+const char* const kUniqueEvents[] = {"INSERT", "UPDATE"};
+
+// The objects of one key: its index, in the covering form or the plain one, and
+// the covering form's triggers.
+Objects key_objects(const Layout& layout, const KeySpec& key, bool covering) {
+  const sql::TableSql t = table_sql(layout);
+  const std::string name = t.index_name(key);
+  Objects o;
+  if (!covering) {
+    o[quoted(name)] = t.create_index(key);
+    return o;
+  }
+  std::string columns = quoted(key.name) + (key.unique ? "" : ", \"RECNO\"");
+  for (const FieldSpec& f : layout.fields) columns += ", " + quoted(f.name);
+  o[quoted(name)] = std::string(key.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted(name) + " ON " +
+                    t.table() + " (" + columns + ")";
+  if (!key.unique) return o;
+  for (const char* event : kUniqueEvents) {
+    const std::string trigger = name + "_unique_" + event;
+    const bool update = std::string_view(event) == "UPDATE";
+    o[quoted(trigger)] = "CREATE TRIGGER " + quoted(trigger) + " BEFORE " + event + " ON " + t.table() +
+                         " WHEN EXISTS (SELECT 1 FROM " + t.table() + " WHERE " + quoted(key.name) + " = NEW." +
+                         quoted(key.name) + (update ? " AND \"RECNO\" <> OLD.\"RECNO\"" : "") +
+                         ") BEGIN SELECT RAISE(ABORT, " + literal(name + " holds each value once") + "); END";
+  }
+  return o;
+}
+
 Objects key_indexes(const Layout& layout) {
   Objects o;
-  const sql::TableSql t = table_sql(layout);
-  for (const KeySpec& k : layout.keys) o[quoted(t.index_name(k))] = t.create_index(k);
+  for (const KeySpec& k : layout.keys) o.merge(key_objects(layout, k, holds_record(layout, k)));
   return o;
 }
 
@@ -83,6 +120,32 @@ int read_meta(sqlite3* db, std::map<std::string, std::string>& meta) {
 }
 
 }  // namespace
+
+std::string key_sql(const Layout& layout, const KeySpec& key) {
+  std::string sql;
+  for (const auto& [name, create] : key_objects(layout, key, holds_record(layout, key))) sql += create + ";\n";
+  return sql;
+}
+
+std::string drop_key_sql(const Layout& layout, const KeySpec& key) {
+  std::string sql = "DROP INDEX IF EXISTS " + quoted(table_sql(layout).index_name(key)) + ";\n";
+  for (const char* event : kUniqueEvents) {
+    sql += "DROP TRIGGER IF EXISTS " + quoted(table_sql(layout).index_name(key) + "_unique_" + event) + ";\n";
+  }
+  return sql;
+}
+
+int find_duplicate_values(sqlite3* db, const Layout& layout, const KeySpec& key, bool& found) {
+  found = false;
+  if (!key.unique || !holds_record(layout, key)) return SQLITE_OK;
+  Statement stmt;
+  int rc = stmt.prepare(db, "SELECT 1 FROM " + table(layout) + " GROUP BY " + quoted(key.name) +
+                                " HAVING count(*) > 1 LIMIT 1");
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(stmt);
+  found = rc == SQLITE_ROW;
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
 
 std::string stamp_sql(const Layout& layout) {
   std::string sql;
@@ -130,7 +193,7 @@ std::string create_sql(const Layout& layout) {
          " BEGIN UPDATE kelvanor SET value = value + 1 WHERE name = 'records'; END;\n";
   sql += "CREATE TRIGGER " + quoted(std::string(layout.prefix) + "_removed") + " AFTER DELETE ON " + t +
          " BEGIN UPDATE kelvanor SET value = value - 1 WHERE name = 'records'; END;\n";
-  for (const KeySpec& k : layout.keys) sql += table_sql(layout).create_index(k) + ";\n";
+  for (const KeySpec& k : layout.keys) sql += key_sql(layout, k);
   sql += create_history_sql() + ";\n";
   return sql + stamp_sql(layout);
 }
@@ -168,7 +231,15 @@ int check(sqlite3* db, const Layout& layout) {
   return check_indexes(db, layout);
 }
 
-int check_indexes(sqlite3* db, const Layout& layout) { return check_objects(db, key_indexes(layout)); }
+int check_indexes(sqlite3* db, const Layout& layout) {
+  // Each key as made now, or as files made before made it.
+  for (const KeySpec& k : layout.keys) {
+    int code = check_objects(db, key_objects(layout, k, holds_record(layout, k)));
+    if (code == kKeysMustBeRebuilt && holds_record(layout, k)) code = check_objects(db, key_objects(layout, k, false));
+    if (code != kOk) return code;
+  }
+  return kOk;
+}
 
 bool keys_current(sqlite3* db, const Layout& layout) {
   std::map<std::string, std::string> meta;

@@ -52,6 +52,21 @@ int check_header(const std::string& path);
 // on any input, unlike a scan that updates the table it walks.
 int quick_check(sqlite3* db);
 
+// The objects that make key `key` in a file: its index and, where the index also
+// holds the record (a layout whose every field is part of each key, such as the
+// installations), the triggers that keep the key's values unique. Such an index
+// orders by the key value and then holds the fields, so a walk in key order reads
+// the index alone, never the table; SQLite can then no longer hold the value unique
+// by the index, so the triggers refuse a second record with it (SQLITE_CONSTRAINT,
+// as the index would). Files made before keep the plain index, which check()
+// accepts; BUILD makes the covering one.
+std::string key_sql(const Layout& layout, const KeySpec& key);
+// Drops what key_sql makes, where it exists.
+std::string drop_key_sql(const Layout& layout, const KeySpec& key);
+// Whether two records hold one value of unique key `key` while its index cannot
+// tell (the covering form): 0 and `found`, or the SQLite result code.
+int find_duplicate_values(sqlite3* db, const Layout& layout, const KeySpec& key, bool& found);
+
 // Checks an opened file against the layout: 0, 36 not ours, 47 another layout,
 // 46 keys to rebuild (missing or altered index, or an interrupted BUILD), or the
 // code of a read error.

@@ -385,14 +385,17 @@ class SqliteStore final : public RecordStore {
     const sql::TableSql table = schema::table_sql(layout);
     int rc = exec(db, "UPDATE kelvanor SET value = 'rebuild' WHERE name = 'keys'");
     for (const KeySpec& k : layout.keys) {
-      if (rc == SQLITE_OK) rc = exec(db, "DROP INDEX IF EXISTS " + sql::quoted(table.index_name(k)));
+      if (rc == SQLITE_OK) rc = exec(db, schema::drop_key_sql(layout, k));
     }
     if (rc == SQLITE_OK) rc = exec(db, schema::recompute_keys_sql(layout));
     for (const KeySpec& k : layout.keys) {
       if (rc != SQLITE_OK) break;
-      int made = exec(db, table.create_index(k));
-      if ((made & 0xFF) == SQLITE_CONSTRAINT) {
+      bool duplicates = false;
+      int made = exec(db, schema::key_sql(layout, k));
+      if (made == SQLITE_OK) made = schema::find_duplicate_values(db, layout, k, duplicates);
+      if ((made & 0xFF) == SQLITE_CONSTRAINT || duplicates) {
         all_keys = false;
+        rc = exec(db, schema::drop_key_sql(layout, k));
       } else {
         rc = made;
       }
