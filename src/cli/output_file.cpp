@@ -91,6 +91,7 @@ std::string refused_output_name(const std::string& path) {
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (path_ == kStandardStream) {
     out_ = stdout;
+    buffered();
     return;
   }
   const std::string target = link_target(path_);
@@ -110,7 +111,8 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 // file renamed over it would take its place.
 void OutputFile::open_directly(const std::string& target, bool socket) {
   out_ = socket ? connect_socket(target) : std::fopen(target.c_str(), "wb");
-  if (!out_) failed(errno);
+  if (!out_) return failed(errno);
+  buffered();
 }
 
 void OutputFile::open_temporary(const std::string& target, std::optional<mode_t> mode) {
@@ -131,8 +133,24 @@ void OutputFile::open_temporary(const std::string& target, std::optional<mode_t>
     ::close(fd);
     return failed(saved);
   }
-  static constexpr size_t kBuffer = 1 << 16;
-  std::setvbuf(out_, nullptr, _IOFBF, kBuffer);
+  buffered();
+}
+
+// Large writes: a report of 300 MB went out in 70,000 writes of the C library's
+// 4 KiB (which it takes whatever size setvbuf is given without a buffer of our
+// own). Standard output's buffer must outlive this object, so it is static; it is
+// set only when nothing was written there before, as setvbuf requires.
+void OutputFile::buffered() {
+  static constexpr size_t kBuffer = 1 << 18;
+  char* buffer = nullptr;
+  if (out_ == stdout) {
+    static char standard_output[kBuffer];
+    buffer = standard_output;
+  } else {
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
+    buffer = buffer_.get();
+  }
+  std::setvbuf(out_, buffer, _IOFBF, kBuffer);
 }
 
 void OutputFile::failed(int error) { failure_ = output_name(path_) + ": " + std::strerror(error); }

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,9 +49,11 @@ class OutputFile {
   void open_directly(const std::string& target, bool socket);
   void open_temporary(const std::string& target, std::optional<mode_t> mode);
   void failed(int error);
+  void buffered();
 
   std::string path_, final_, temporary_;
   std::FILE* out_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // out_'s, unless out_ is standard output
   std::string failure_;
 };
 
