@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -27,14 +28,22 @@ class AnswerMemo {
   size_t capacity() const { return slots_; }
 
  private:
-  size_t home(std::string_view key_value) const;
+  // Where the probes for a key start, and the tag a slot holding it bears.
+  struct Place {
+    size_t home;
+    uint16_t tag;
+  };
+  Place place(std::string_view key_value) const;
   size_t next(size_t i) const { return i + 1 == slots_ ? 0 : i + 1; }
   char* slot(size_t i) const { return arena_.get() + i * stride_; }
 
   size_t key_length_, record_length_, stride_;
   size_t slots_;
-  std::vector<unsigned char> state_;  // per slot: 0 empty, 1 found, 2 not on file
-  std::unique_ptr<char[]> arena_;      // per slot: key value, then image
+  // Per slot: 0 empty, else bits of the key's hash (never 0) and, in the top bit,
+  // "not on file". A probe compares the tag first, so it reads the arena (a cache
+  // miss each, the slots being a record long) only for the key it is after.
+  std::vector<uint16_t> tags_;
+  std::unique_ptr<char[]> arena_;  // per slot: key value, then image
 };
 
 }  // namespace kel::reports
