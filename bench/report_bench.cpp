@@ -1,218 +1,463 @@
-// Reports at the speed of the disk. Each case runs at KELVANOR_BENCH_RECORDS records
-// of the file it walks (10^6 by default) and is measured beside two yardsticks in
-// the same run, each in a process of its own:
-//   - the sqlite3 shell doing the same work: one query joining the same files in the
-//     same order and formatting the same fields with printf (for the key rebuild,
-//     recomputing the key columns and recreating their indexes), and
-//   - cat of the report's own output to a file (for the rebuild, of the data file):
-//     the write limit.
-// Goals: ratio_to_sqlite3 < 1, ratio_to_cat <= 5, and memory that does not grow with
-// the files (anon_MiB, the process's own memory when it ends, across sizes; the peak
-// resident size also counts the pages of the data files mapped into memory).
-#include <benchmark/benchmark.h>
+// What the reports cost, as a user runs them, beside two yardsticks. For each size
+// N of KELVANOR_BENCH_SIZES (default 10000,100000,1000000; 10000000 works too, given
+// the disk) and each of the eleven reports, three whole processes are run in turn
+// (bench/support/paired.h: alternating order, medians of KELVANOR_BENCH_ROUNDS
+// rounds):
+//   ours     build/kelvanor report NAME --output FILE, in the data set's directory;
+//   sqlite3  the sqlite3 shell running the nearest query: the same rows in the same
+//            order, from the same joins (the related files attached, a LEFT JOIN on
+//            their key columns for every related record the report reads), the same
+//            fields printed with printf; a group heading is printed on each of its
+//            rows rather than once;
+//   cat      cat of our report into another file: what writing the bytes costs.
+// N is the number of records of the file the report walks: N installations for the
+// reports that walk the installation file, else the data set of N packages, whose
+// publisher, category and system/user files hold fewer (the table says how many).
+// Then, per size, two cases that are not reports:
+//   BUILD    rebuilding the keys of an installation file of N records that another
+//            program wrote, as the screens do when they start (shell/open_files.cpp):
+//            this binary run with kBuildArgument, against the shell recomputing the
+//            key columns and rebuilding their indexes; each on a fresh copy per round;
+//   OPEN     opening the five files as the command line does (cli/data_files.h):
+//            this binary run with kOpenArgument, against the shell attaching the five
+//            files and reading one row of each one's kelvanor table.
+// Goals: ours/sqlite3 < 1.0 at every size; ours/cat <= 5 at 10^4 and 10^5 and <= 10
+// at 10^6 and 10^7; BUILD and OPEN <= 1.0 of the shell.
+// The run fails (exit 1) only when a side fails to run, or ours gives no output.
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "data/globals.h"
+#include "cli/data_files.h"
 #include "data/records.h"
-#include "reports/limits.h"
-#include "reports/listings.h"
-#include "reports/special_reports.h"
 #include "services/records/error_state.h"
-#include "services/screen/terminal.h"
+#include "services/records/record_store.h"
 #include "support/child_process.h"
 #include "support/dataset.h"
+#include "support/paired.h"
 
 namespace kel::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using FileOf = records::IndexedFile& (*)();
 
-const std::string kLicence =
-    "CASE r.LICENSE WHEN 'C' THEN 'CPU' WHEN 'U' THEN 'User' WHEN 'N' THEN 'Net' WHEN 'S' THEN 'Site' "
-    "WHEN 'c' THEN 'Corp' WHEN 'O' THEN 'Other' ELSE '' END";
-const std::string kUsers = "CASE r.USERS WHEN 0 THEN '' ELSE r.USERS END";
-const std::string kDate =
-    "CASE r.PURCHASEDATE WHEN 0 THEN '' "
-    "ELSE strftime('%m/%d/%y', '1800-12-28', '+' || r.PURCHASEDATE || ' days') END";
-const std::string kCost = "CASE r.PURCHASECOST WHEN 0 THEN '' ELSE printf('%,d.00', r.PURCHASECOST) END";
-std::string phone(const char* column) { return "substr(ifnull(p." + std::string(column) + ", ''), 1, 12)"; }
+// Run with one of these as its only argument, this program is the "ours" side of
+// BUILD or OPEN, in the current directory.
+constexpr std::string_view kBuildArgument = "--build-installation-keys";
+constexpr std::string_view kOpenArgument = "--open-data-files";
 
-const std::string kSwreglSql =
-    "ATTACH 'SWPUB010.DAT' AS pub; ATTACH 'SWCAT010.DAT' AS cat;\n"
-    "SELECT printf(char(10, 13) || '%-8s %-30s %-10s' || char(13, 10, 13)"
-    " || '   Publisher: %-30s' || char(10, 13) || '   Category: %-30s' || char(10, 13)"
-    " || '   Registration #: %-20s  License: %-5s  Users: %3s' || char(10, 13)"
-    " || '   Purchase Date: %8s  Vendor: %-8s  Replacement: $%8s' || char(13, 10, 13, 13),"
-    " r.NICKNAME, r.PRODUCT, r.VERSION, ifnull(p.FULLNAME, ''), ifnull(c.DESCRIPTION, ''), r.REGISTERNO, " +
-    kLicence + ", " + kUsers + ", " + kDate + ", r.VENDORID, " + kCost +
-    ")\nFROM REG r LEFT JOIN pub.PUB p ON p.BY_NICKNAME = r.BY_AUTHOR"
-    " LEFT JOIN cat.CAT c ON c.BY_CATEGORY = r.BY_CATEGORY ORDER BY r.BY_NICKNAME;\n";
+enum class Walked { Categories, Publishers, Software, Systems, Installations };
 
-const std::string kSwregrvSql =
-    "SELECT printf('%-8s %-30s %-10s  %-8s  %8s  %8s' || char(13, 10, 13), r.NICKNAME, r.PRODUCT, r.VERSION,"
-    " r.VENDORID, " + kDate + ", " + kCost + ")\nFROM REG r ORDER BY r.BY_NICKNAME;\n"
-    "SELECT printf('%54sReport Total    $%,d.00', '', sum(PURCHASECOST)) FROM REG;\n";
-
-// One row per installation, with its system/user's and package's blocks.
-const std::string kSwsupluSql =
-    "ATTACH 'SWUSE010.DAT' AS use; ATTACH 'SWREG010.DAT' AS reg; ATTACH 'SWPUB010.DAT' AS pub;\n"
-    "SELECT printf('System/User: %-30s' || char(10, 13) || '%-30s  Version: %-10s  License: %-5s  Users: %3s'"
-    " || char(10, 13) || '  Registration # %-20s' || char(10, 13) || '  Publisher: %-30s' || char(10, 13)"
-    " || '    Sales:%-12s  Support:%-12s  Fax:%-12s  BBS:%-12s' || char(13, 10, 13),"
-    " ifnull(u.DESCRIPTION, ''), ifnull(r.PRODUCT, ''), ifnull(r.VERSION, ''), " + kLicence + ", " + kUsers +
-    ", ifnull(r.REGISTERNO, ''), ifnull(p.FULLNAME, ''), " + phone("SALES") + ", " + phone("SUPPORT") + ", " +
-    phone("FAXSUPPORT") + ", " + phone("BBSYSTEM") +
-    ")\nFROM SBS s LEFT JOIN use.USE u ON u.BY_SYSTEMID = substr(s.BY_SYSTEMID, 1, 8)"
-    " LEFT JOIN reg.REG r ON r.BY_NICKNAME = substr(s.BY_SOFTWARE, 1, 8)"
-    " LEFT JOIN pub.PUB p ON p.BY_NICKNAME = r.BY_AUTHOR ORDER BY s.BY_SYSTEMID;\n";
-
-// BUILD of the installation file: every key column recomputed, every index recreated.
-const std::string kBuildSql =
-    "BEGIN; DROP INDEX \"SBS_BY_SOFTWARE\"; DROP INDEX \"SBS_BY_SYSTEMID\";\n"
-    "UPDATE SBS SET BY_SOFTWARE = CAST(upper(printf('%-8s%-8s', SOFTWARE, SYSTEMID)) AS BLOB),"
-    " BY_SYSTEMID = CAST(upper(printf('%-8s%-8s', SYSTEMID, SOFTWARE)) AS BLOB);\n"
-    "CREATE UNIQUE INDEX \"SBS_BY_SOFTWARE\" ON SBS (BY_SOFTWARE);\n"
-    "CREATE UNIQUE INDEX \"SBS_BY_SYSTEMID\" ON SBS (BY_SYSTEMID);\nCOMMIT;\n";
-
-struct Case {
-  const char* name;
-  bool walks_installations;  // else the software file
-  const char* main_file;     // the sqlite3 shell's main database
-  // For work that writes the file: what another program writes to it first (so that
-  // BUILD cannot take the keys as current); ours and the shell then each work on a
-  // copy of their own. Empty for the reports, which only read.
-  std::string other_program_writes;
-  std::string sql;
-  // Ours, in a child whose current directory holds the files it uses: opens them,
-  // then writes its output (if any) in `work`; returns 0.
-  std::function<int(const fs::path& work)> run;
+struct WalkedFile {
+  const char* records;  // "packages", as the table prints it
+  const char* file;     // the sqlite3 shell's main database
 };
 
-int open_files(const std::vector<FileOf>& files) {
-  for (FileOf file : files) {
-    file().open();
-    if (records::errorcode() != 0) {
-      std::fprintf(stderr, "%s: %s\n", std::string(file().layout().file_name).c_str(), records::error().c_str());
-      return 2;
-    }
+WalkedFile walked_file(Walked w) {
+  switch (w) {
+    case Walked::Categories: return {"categories", "SWCAT010.DAT"};
+    case Walked::Publishers: return {"publishers", "SWPUB010.DAT"};
+    case Walked::Software: return {"packages", "SWREG010.DAT"};
+    case Walked::Systems: return {"systems", "SWUSE010.DAT"};
+    case Walked::Installations: return {"installations", "SWSBS010.DAT"};
+  }
+  return {};
+}
+
+// The data set of size n: n installations for the reports that walk them, else n
+// packages.
+DatasetShape shape_at(Walked w, int64_t n) { return shape_for_installations(w == Walked::Installations ? n : n * 10); }
+
+int64_t records_of(const DatasetShape& shape, Walked w) {
+  switch (w) {
+    case Walked::Categories: return shape.categories;
+    case Walked::Publishers: return shape.publishers;
+    case Walked::Software: return shape.packages;
+    case Walked::Systems: return shape.systems;
+    case Walked::Installations: return shape.installations();
   }
   return 0;
 }
 
-constexpr const char* kOutput = "OURS.TXT";  // REPORT_DEVICE holds 30 characters
+// Pieces of the shell's queries: the fields as the reports print them. r is the
+// package, p the publisher.
+const std::string kLicence =
+    "CASE r.LICENSE WHEN 'C' THEN 'CPU' WHEN 'U' THEN 'User' WHEN 'N' THEN 'Net' WHEN 'S' THEN 'Site' "
+    "WHEN 'c' THEN 'Corp' WHEN 'O' THEN 'Other' ELSE '' END";
+const std::string kUsers = "CASE r.USERS WHEN 0 THEN '' ELSE r.USERS END";
+// mm/dd/yy (the shell's strftime has no %y); the day number counts from 1800-12-28.
+const std::string kDay = "'1800-12-28', '+' || r.PURCHASEDATE || ' days'";
+const std::string kDate = "CASE r.PURCHASEDATE WHEN 0 THEN '' ELSE strftime('%m/%d/', " + kDay +
+                          ") || substr(strftime('%Y', " + kDay + "), 3) END";
+const std::string kCost = "CASE r.PURCHASECOST WHEN 0 THEN '' ELSE printf('%,d.00', r.PURCHASECOST) END";
+const std::string kPhones =
+    "substr(p.SALES, 1, 12), substr(p.SUPPORT, 1, 12), substr(p.FAXSUPPORT, 1, 12), substr(p.BBSYSTEM, 1, 12)";
+const std::string kPhoneLine = "'    Sales:%-12s  Support:%-12s  Fax:%-12s  BBS:%-12s'";
+const std::string kNewLine = " || char(13, 10) || ";
 
-std::function<int(const fs::path&)> report(const reports::ReportDef& (*def)(), std::vector<FileOf> files) {
-  return [def, files](const fs::path& work) {
-    if (int rc = open_files(files)) return rc;
-    fs::current_path(work);  // the open files stay where they are
-    data::REPORT_DEVICE = kOutput;
-    reports::produce_report(def(), false);
-    return 0;
-  };
-}
+// The related records, by the key the report looks them up with: the installation's
+// package and system/user are the first eight bytes of its two keys.
+const std::string kPublisherOfPackage = " LEFT JOIN pub.PUB p ON p.BY_NICKNAME = r.BY_AUTHOR";
+const std::string kCategoryOfPackage = " LEFT JOIN cat.CAT c ON c.BY_CATEGORY = r.BY_CATEGORY";
+const std::string kPackageOfInstallation = " LEFT JOIN reg.REG r ON r.BY_NICKNAME = substr(s.BY_SOFTWARE, 1, 8)";
+const std::string kSystemOfInstallation = " LEFT JOIN use.USE u ON u.BY_SYSTEMID = substr(s.BY_SYSTEMID, 1, 8)";
 
-int swsuplu(const fs::path& work) {
-  const reports::Limits unbounded;  // as the limits window leaves two blank limits
-  data::LIMIT_FROM = unbounded.from;
-  data::LIMIT_TO = unbounded.to;
-  return report(reports::swsuplu_report, {data::pub_file, data::reg_file, data::use_file, data::sbs_file})(work);
-}
+struct ReportCase {
+  const char* name;
+  Walked walks;
+  std::string sql;  // on the walked file, the others attached as cat, pub, reg, use and sbs
+};
 
-// BUILD rewrites every key column of the file.
-int build_installations(const fs::path&) {
-  if (int rc = open_files({data::sbs_file})) return rc;
-  data::sbs_file().build();
-  return records::errorcode() == 0 ? 0 : 3;
-}
-
-const std::vector<Case>& cases() {
-  static const std::vector<Case> all = {
-      {"SWREGL", false, "SWREG010.DAT", "", kSwreglSql,
-       report(reports::swregl_report, {data::cat_file, data::pub_file, data::reg_file})},
-      {"SWREGRV", false, "SWREG010.DAT", "", kSwregrvSql, report(reports::swregrv_report, {data::reg_file})},
-      {"SWSUPLU", true, "SWSBS010.DAT", "", kSwsupluSql, swsuplu},
-      {"BUILD_installations", true, "SWSBS010.DAT", "UPDATE SBS SET RECNO = RECNO WHERE RECNO = 1;\n", kBuildSql,
-       build_installations},
+const std::vector<ReportCase>& report_cases() {
+  static const std::vector<ReportCase> all = {
+      {"SWREGL", Walked::Software,
+       "SELECT printf(char(13, 10) || '%-8s %-30s %-10s'" + kNewLine + "'   Publisher: %-30s'" + kNewLine +
+           "'   Category: %-30s'" + kNewLine + "'   Registration #: %-20s  License: %-5s  Users: %3s'" + kNewLine +
+           "'   Purchase Date: %8s  Vendor: %-8s  Replacement: $%8s', r.NICKNAME, r.PRODUCT, r.VERSION,"
+           " p.FULLNAME, c.DESCRIPTION, r.REGISTERNO, " + kLicence + ", " + kUsers + ", " + kDate + ", r.VENDORID, " +
+           kCost + ")\nFROM REG r" + kPublisherOfPackage + kCategoryOfPackage + " ORDER BY r.BY_NICKNAME;\n"},
+      {"SWPUBL", Walked::Publishers,
+       "SELECT printf('%-8s    %-30s      Telephone:  Sales   %-12s'" + kNewLine + "'            %-30s" +
+           std::string(18, ' ') + "Support %-12s'" + kNewLine + "'            %-30s" + std::string(18, ' ') +
+           "Fax     %-12s'" + kNewLine + "'            %-18s %-2s %-10s" + std::string(16, ' ') +
+           "BBS     %-12s'" + kNewLine + "'', NICKNAME, FULLNAME, substr(SALES, 1, 12), ADDRESS1,"
+           " substr(SUPPORT, 1, 12), ADDRESS2, substr(FAXSUPPORT, 1, 12), CITY, STATE, ZIP,"
+           " substr(BBSYSTEM, 1, 12))\nFROM PUB ORDER BY BY_NICKNAME;\n"},
+      {"SWUSEL", Walked::Systems,
+       "SELECT printf('%21s%-8s %-30s', '', SYSTEMID, DESCRIPTION) FROM USE ORDER BY BY_SYSTEMID;\n"},
+      {"SWCATL", Walked::Categories,
+       "SELECT printf('%23s%-2s  %-30s', '', CATEGORY, DESCRIPTION) FROM CAT ORDER BY BY_CATEGORY;\n"},
+      {"SWSUPLS", Walked::Software,
+       "SELECT printf(char(13, 10) || '%-30s Version: %-10s License : %-5s Users: %3s'" + kNewLine +
+           "'  Registration # %-20s'" + kNewLine + "'  Publisher: %-30s'" + kNewLine + kPhoneLine + kNewLine +
+           "'', r.PRODUCT, r.VERSION, " + kLicence + ", " + kUsers + ", r.REGISTERNO, p.FULLNAME, " + kPhones +
+           ")\nFROM REG r" + kPublisherOfPackage + " ORDER BY r.BY_NICKNAME;\n"},
+      {"SWSUPLU", Walked::Installations,
+       "SELECT printf('System/User: %-30s'" + kNewLine + "'%-30s  Version: %-10s  License: %-5s  Users: %3s'" +
+           kNewLine + "'  Registration # %-20s'" + kNewLine + "'  Publisher: %-30s'" + kNewLine + kPhoneLine +
+           kNewLine + "'', u.DESCRIPTION, r.PRODUCT, r.VERSION, " + kLicence + ", " + kUsers +
+           ", r.REGISTERNO, p.FULLNAME, " + kPhones + ")\nFROM SBS s" + kSystemOfInstallation +
+           kPackageOfInstallation + kPublisherOfPackage + " ORDER BY s.BY_SYSTEMID;\n"},
+      {"SWREGRP", Walked::Software,
+       "SELECT printf('%-30s %-8s  %-30s', p.FULLNAME, r.NICKNAME, r.PRODUCT)\nFROM REG r" + kPublisherOfPackage +
+           " ORDER BY r.BY_AUTHOR, r.RECNO;\n"},
+      {"SWUSERU", Walked::Installations,
+       "SELECT printf('%-30s %-8s %-30s', u.DESCRIPTION, s.SOFTWARE, r.PRODUCT)\nFROM SBS s" +
+           kSystemOfInstallation + kPackageOfInstallation + " ORDER BY s.BY_SYSTEMID;\n"},
+      {"SWREGRC", Walked::Software,
+       "SELECT printf('%-30s %-8s  %-30s', c.DESCRIPTION, r.NICKNAME, r.PRODUCT)\nFROM REG r" + kCategoryOfPackage +
+           " ORDER BY r.BY_CATEGORY, r.RECNO;\n"},
+      {"SWUSERS", Walked::Installations,
+       "SELECT printf('%-30s %-8s %-30s', r.PRODUCT, s.SYSTEMID, u.DESCRIPTION)\nFROM SBS s" +
+           kPackageOfInstallation + kSystemOfInstallation + " ORDER BY s.BY_SOFTWARE;\n"},
+      {"SWREGRV", Walked::Software,
+       "SELECT printf('%-8s %-30s %-10s  %-8s  %8s  %8s', r.NICKNAME, r.PRODUCT, r.VERSION, r.VENDORID, " + kDate +
+           ", " + kCost + ")\nFROM REG r ORDER BY r.BY_NICKNAME;\n"
+           "SELECT printf('%54sReport Total    $%,d.00', '', sum(PURCHASECOST)) FROM REG;\n"},
   };
   return all;
 }
 
-void BM_Report(benchmark::State& state, const Case* c) {
-  const int64_t n = bench_records();
-  const fs::path data_dir = dataset_dir(shape_for_installations(c->walks_installations ? n : n * 10));
-  char pattern[] = "/tmp/kel_report_bench_XXXXXX";
-  if (!mkdtemp(pattern)) return state.SkipWithError("no work directory");
-  const fs::path work = pattern;
-  struct Removed {
-    const fs::path& dir;
-    ~Removed() { fs::remove_all(dir); }
-  } removed{work};  // on every way out, copies of the data files included
-  const bool rebuild = !c->other_program_writes.empty();
-  const fs::path ours_dir = rebuild ? work / "ours" : data_dir, shell_dir = rebuild ? work / "shell" : data_dir;
-  if (rebuild) {
-    for (const fs::path& dir : {ours_dir, shell_dir}) {
-      fs::create_directory(dir);
-      fs::copy_file(data_dir / c->main_file, dir / c->main_file);
+// The shell's BUILD of the installation file: the key columns recomputed as the
+// program makes them (upper case, blank-padded, laid end to end) where they differ,
+// and both indexes made anew (dropped first, so that the update need not keep them:
+// the quickest REINDEX the shell has).
+const std::string kBuildSql =
+    "BEGIN; DROP INDEX \"SBS_BY_SOFTWARE\"; DROP INDEX \"SBS_BY_SYSTEMID\";\n"
+    "UPDATE SBS SET BY_SOFTWARE = CAST(upper(printf('%-8s%-8s', SOFTWARE, SYSTEMID)) AS BLOB),"
+    " BY_SYSTEMID = CAST(upper(printf('%-8s%-8s', SYSTEMID, SOFTWARE)) AS BLOB)"
+    " WHERE BY_SOFTWARE IS NOT CAST(upper(printf('%-8s%-8s', SOFTWARE, SYSTEMID)) AS BLOB)"
+    " OR BY_SYSTEMID IS NOT CAST(upper(printf('%-8s%-8s', SYSTEMID, SOFTWARE)) AS BLOB);\n"
+    "CREATE UNIQUE INDEX \"SBS_BY_SOFTWARE\" ON SBS (BY_SOFTWARE);\n"
+    "CREATE UNIQUE INDEX \"SBS_BY_SYSTEMID\" ON SBS (BY_SYSTEMID);\nCOMMIT;\n";
+
+// What another program writes to the installation file, so that BUILD cannot take
+// its keys as current.
+const std::string kOtherProgramsWrite = "UPDATE SBS SET RECNO = RECNO WHERE RECNO = 1;\n";
+
+const char* const kDataFiles[] = {"SWCAT010.DAT", "SWPUB010.DAT", "SWREG010.DAT", "SWUSE010.DAT", "SWSBS010.DAT"};
+const char* const kSchemas[] = {"cat", "pub", "reg", "use", "sbs"};
+
+// The shell's script: the data files other than `main_file` attached, then `sql`.
+std::string shell_script(const std::string& main_file, const std::string& sql) {
+  std::string script = ".headers off\n.mode list\n";
+  for (size_t i = 0; i < std::size(kDataFiles); ++i) {
+    if (kDataFiles[i] != main_file) script += "ATTACH '" + std::string(kDataFiles[i]) + "' AS " + kSchemas[i] + ";\n";
+  }
+  return script + sql;
+}
+
+// The shell's OPEN, on the first data file: the others attached and one row of each
+// one's own table read.
+std::string open_sql() {
+  std::string sql = "SELECT value FROM main.kelvanor WHERE name = 'records';\n";
+  for (size_t i = 1; i < std::size(kSchemas); ++i)
+    sql += "SELECT value FROM " + std::string(kSchemas[i]) + ".kelvanor WHERE name = 'records';\n";
+  return sql;
+}
+
+// One line of the table.
+struct Row {
+  std::string name;
+  int64_t n = 0;
+  std::string walked;  // "500 publishers"
+  SideResult ours{}, shell{};
+  std::optional<SideResult> cat{};
+  double output_mib = 0;  // our output (for BUILD the file rewritten)
+};
+
+// 0 when a side failed.
+double ratio(const SideResult& a, const SideResult& b) { return a.ok && b.ok && b.seconds > 0 ? a.seconds / b.seconds : 0; }
+double ratio(const SideResult& a, const std::optional<SideResult>& b) { return b ? ratio(a, *b) : 0; }
+
+std::string seconds_text(const SideResult& side) {
+  if (!side.ok) return "FAILED";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", side.seconds);
+  return text;
+}
+
+void print_header() {
+  std::printf("%-8s %9s %-28s %8s %9s %8s %12s %8s %9s %11s %12s %10s\n", "report", "N", "walked file records",
+              "ours s", "sqlite3 s", "cat s", "ours/sqlite3", "ours/cat", "our CPU s", "shell CPU s", "our peak MiB",
+              "output MiB");
+}
+
+void print_row(const Row& row) {
+  char cat_ratio[16] = "-";
+  if (row.cat) std::snprintf(cat_ratio, sizeof cat_ratio, "%.2f", ratio(row.ours, row.cat));
+  std::printf("%-8s %9lld %-28s %8s %9s %8s %12.2f %8s %9.3f %11.3f %12.1f %10.2f\n", row.name.c_str(),
+              static_cast<long long>(row.n), row.walked.c_str(), seconds_text(row.ours).c_str(),
+              seconds_text(row.shell).c_str(), row.cat ? seconds_text(*row.cat).c_str() : "-",
+              ratio(row.ours, row.shell), cat_ratio, row.ours.cpu, row.shell.cpu, row.ours.peak_mib, row.output_mib);
+  std::fflush(stdout);
+}
+
+struct Bench {
+  fs::path self;      // this program
+  fs::path kelvanor;  // beside it
+  fs::path scratch;   // every output and copy
+  int rounds = 5;
+  bool failed = false;
+
+  fs::path at(const char* name) const { return scratch / name; }
+
+  Side ours_report(const char* report, const std::string& data_dir) const {
+    return {.name = "ours",
+            .argv = {kelvanor.string(), "report", report, "--output", at("ours.txt").string()},
+            .out = at("ours-stdout.txt").string(),
+            .dir = data_dir};
+  }
+
+  Side shell(const std::string& main_file, const std::string& sql, const std::string& dir) const {
+    std::ofstream(at("shell.sql")) << shell_script(main_file, sql);
+    return {.name = "sqlite3",
+            .argv = {"sqlite3", "-batch", "-bail", main_file},
+            .in = at("shell.sql").string(),
+            .out = at("sqlite3.txt").string(),
+            .dir = dir};
+  }
+
+  Side cat_of(const fs::path& file) const {
+    return {.name = "cat", .argv = {"cat"}, .in = file.string(), .out = at("cat.txt").string()};
+  }
+
+  // This program as the "ours" side of BUILD or OPEN, in `dir`.
+  Side ours_here(std::string_view argument, const std::string& dir) const {
+    return {.name = "ours", .argv = {self.string(), std::string(argument)}, .out = at("ours-stdout.txt").string(),
+            .dir = dir};
+  }
+
+  // Runs the sides paired; a side that failed marks the run failed.
+  std::vector<SideResult> run(const std::vector<Side>& sides) {
+    std::vector<SideResult> results = run_paired(sides, rounds);
+    for (size_t i = 0; i < sides.size(); ++i) {
+      if (!results[i].ok) {
+        std::fprintf(stderr, "report_bench: the %s side failed\n", sides[i].name.c_str());
+        failed = true;
+      }
     }
-    const fs::path touch = work / "touch.sql";
-    std::ofstream(touch) << c->other_program_writes;
-    if (run_program({"sqlite3", "-batch", (ours_dir / c->main_file).string()}, touch.string(), "/dev/null") != 0)
-      return state.SkipWithError("the sqlite3 shell cannot write the copy");
-  }
-  const std::string output = (work / kOutput).string();
-
-  Measured ours;
-  for (auto _ : state) {
-    ours = in_child([&] {
-      screen::use_headless();
-      fs::current_path(ours_dir);
-      int rc = c->run(work);
-      std::ofstream(work / "anon.txt") << anonymous_kib();
-      return rc;
-    });
-    if (!ours.ok) return state.SkipWithError("our run failed");
-    state.SetIterationTime(ours.seconds);
+    return results;
   }
 
-  const fs::path script = work / "shell.sql";
-  std::ofstream(script) << ".headers off\n.mode list\n.output " << (work / "shell.txt").string() << "\n" << c->sql;
-  const Measured shell = in_child([&] {
-    fs::current_path(shell_dir);
-    return run_program({"sqlite3", "-batch", "-bail", c->main_file}, script.string(), "/dev/null");
-  });
-  const std::string cat_input = rebuild ? (data_dir / c->main_file).string() : output;
-  const Measured cat = in_child([&] { return run_program({"cat"}, cat_input, (work / "cat.txt").string()); });
+  Row report(const ReportCase& c, int64_t n) {
+    const DatasetShape shape = shape_at(c.walks, n);
+    const std::string data_dir = dataset_dir(shape);
+    const WalkedFile walked = walked_file(c.walks);
+    Row row{.name = c.name, .n = n, .walked = std::to_string(records_of(shape, c.walks)) + " " + walked.records};
+    const Side ours = ours_report(c.name, data_dir);
+    // Once first, so that cat has its input and every side finds the files cached.
+    if (!run_paired({ours}, 1)[0].ok || !fs::exists(at("ours.txt")) || fs::file_size(at("ours.txt")) == 0) {
+      std::fprintf(stderr, "report_bench: kelvanor report %s gave no output\n", c.name);
+      failed = true;
+      row.ours.ok = row.shell.ok = false;
+      return row;
+    }
+    const std::vector<SideResult> r = run({ours, shell(walked.file, c.sql, data_dir), cat_of(at("ours.txt"))});
+    row.ours = r[0];
+    row.shell = r[1];
+    row.cat = r[2];
+    row.output_mib = double(fs::file_size(at("ours.txt"))) / (1 << 20);
+    return row;
+  }
 
-  state.counters["records"] = double(n);
-  if (!rebuild) state.counters["report_MiB"] = double(fs::file_size(output)) / (1 << 20);
-  state.counters["sqlite3_output_MiB"] = double(fs::file_size(work / "shell.txt")) / (1 << 20);
-  state.counters["peak_rss_MiB"] = ours.peak_mib;
-  long anon_kib = 0;
-  std::ifstream(work / "anon.txt") >> anon_kib;
-  state.counters["anon_MiB"] = double(anon_kib) / 1024;
-  state.counters["sqlite3_s"] = shell.seconds;
-  state.counters["cat_s"] = cat.seconds;
-  state.counters["ratio_to_sqlite3"] = shell.ok ? ours.seconds / shell.seconds : 0;
-  state.counters["ratio_to_cat"] = cat.ok ? ours.seconds / cat.seconds : 0;
+  // The installation file of n records, as another program left it; each side
+  // rebuilds a fresh copy of it in a directory of its own each round.
+  Row build(int64_t n) {
+    const DatasetShape shape = shape_for_installations(n);
+    const fs::path source = fs::path(dataset_dir(shape)) / "SWSBS010.DAT";
+    const fs::path touched = at("touched.db");
+    fs::remove(touched);
+    std::ofstream(at("touched.sql")) << kOtherProgramsWrite;
+    Row row{.name = "BUILD", .n = n, .walked = std::to_string(shape.installations()) + " installations"};
+    if (run_program({"sqlite3", "-batch", "-bail", source.string(), ".backup '" + touched.string() + "'"},
+                    "/dev/null", at("sqlite3.txt").string()) != 0 ||
+        run_program({"sqlite3", "-batch", "-bail", touched.string()}, at("touched.sql").string(),
+                    at("sqlite3.txt").string()) != 0) {
+      std::fprintf(stderr, "report_bench: the sqlite3 shell cannot write a copy of %s\n", source.c_str());
+      failed = true;
+      row.ours.ok = row.shell.ok = false;
+      return row;
+    }
+    auto fresh_copy_in = [touched](const fs::path& dir) {
+      return [dir, touched] {
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        fs::copy_file(touched, dir / "SWSBS010.DAT");
+      };
+    };
+    Side ours = ours_here(kBuildArgument, at("ours-build").string());
+    ours.before = fresh_copy_in(at("ours-build"));
+    Side shell_side = shell("SWSBS010.DAT", kBuildSql, at("shell-build").string());
+    shell_side.before = fresh_copy_in(at("shell-build"));
+    const std::vector<SideResult> r = run({ours, shell_side, cat_of(touched)});
+    row.ours = r[0];
+    row.shell = r[1];
+    row.cat = r[2];
+    row.output_mib = double(fs::file_size(touched)) / (1 << 20);
+    return row;
+  }
+
+  // Opening the five files of the n-packages data set.
+  Row open(int64_t n) {
+    const DatasetShape shape = shape_at(Walked::Software, n);
+    const std::string data_dir = dataset_dir(shape);
+    Row row{.name = "OPEN", .n = n, .walked = "5 files, " + std::to_string(shape.packages) + " packages"};
+    const std::vector<SideResult> r =
+        run({ours_here(kOpenArgument, data_dir), shell(kDataFiles[0], open_sql(), data_dir)});
+    row.ours = r[0];
+    row.shell = r[1];
+    return row;
+  }
+};
+
+// The worst ratios of a size's reports, and its BUILD and OPEN, beside the goals.
+void print_summary(int64_t n, const std::vector<Row>& reports, const Row& build, const Row& open) {
+  const Row* worst_shell = &reports.front();
+  const Row* worst_cat = &reports.front();
+  for (const Row& row : reports) {
+    if (ratio(row.ours, row.shell) > ratio(worst_shell->ours, worst_shell->shell)) worst_shell = &row;
+    if (ratio(row.ours, row.cat) > ratio(worst_cat->ours, worst_cat->cat)) worst_cat = &row;
+  }
+  const int cat_goal = n <= 100000 ? 5 : 10;
+  std::printf("worst at %lld: ours/sqlite3 %.2f (%s; goal < 1.0), ours/cat %.2f (%s; goal <= %d), "
+              "BUILD %.2f (goal <= 1.0), OPEN %.2f (goal <= 1.0)\n\n",
+              static_cast<long long>(n), ratio(worst_shell->ours, worst_shell->shell), worst_shell->name.c_str(),
+              ratio(worst_cat->ours, worst_cat->cat), worst_cat->name.c_str(), cat_goal,
+              ratio(build.ours, build.shell), ratio(open.ours, open.shell));
+  std::fflush(stdout);
+}
+
+std::vector<int64_t> bench_sizes() {
+  const char* value = std::getenv("KELVANOR_BENCH_SIZES");
+  std::istringstream list(value && *value ? value : "10000,100000,1000000");
+  std::vector<int64_t> sizes;
+  for (std::string item; std::getline(list, item, ',');) {
+    if (const long long n = std::atoll(item.c_str()); n > 0) sizes.push_back(n);
+  }
+  return sizes;
+}
+
+int run_all() {
+  Bench bench;
+  bench.self = fs::read_symlink("/proc/self/exe");
+  bench.kelvanor = bench.self.parent_path() / "kelvanor";
+  if (access(bench.kelvanor.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "report_bench: no program at %s\n", bench.kelvanor.c_str());
+    return 1;
+  }
+  char pattern[] = "/tmp/kel_report_bench_XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::perror("report_bench: scratch directory");
+    return 1;
+  }
+  bench.scratch = pattern;
+  bench.rounds = bench_rounds(5);
+  setenv("SOURCE_DATE_EPOCH", "946684800", 1);  // one date in every page header
+
+  std::printf("whole processes, median of %d rounds; ratios are of wall time\n", bench.rounds);
+  print_header();
+  for (const int64_t n : bench_sizes()) {
+    std::vector<Row> reports;
+    for (const ReportCase& c : report_cases()) {
+      reports.push_back(bench.report(c, n));
+      print_row(reports.back());
+    }
+    const Row build = bench.build(n);
+    print_row(build);
+    const Row open = bench.open(n);
+    print_row(open);
+    print_summary(n, reports, build, open);
+  }
+  fs::remove_all(bench.scratch);
+  return bench.failed ? 1 : 0;
+}
+
+// The "ours" side of BUILD: the installation file opened and its keys rebuilt, as
+// the screens do when another program wrote it.
+int build_installation_keys() {
+  records::IndexedFile& file = data::sbs_file();
+  file.open();
+  if (records::errorcode() != 0 || !file.written_elsewhere()) {
+    std::fprintf(stderr, "report_bench: SWSBS010.DAT: %s\n",
+                 records::errorcode() ? records::error().c_str() : "its keys are current; nothing to rebuild");
+    return 3;
+  }
+  file.build();
+  if (records::errorcode() != 0 || file.written_elsewhere()) {
+    std::fprintf(stderr, "report_bench: BUILD of SWSBS010.DAT: %s\n", records::error().c_str());
+    return 3;
+  }
+  file.close();
+  return 0;
+}
+
+// The "ours" side of OPEN: the five files opened for reading, as a command that
+// only reads opens them.
+int open_data_files() {
+  records::open_for_reading_only();
+  if (const std::string why = cli::open_data_files(data::Access::ReadOnly); !why.empty()) {
+    std::fprintf(stderr, "report_bench: %s\n", why.c_str());
+    return 3;
+  }
+  data::close_all_files();
+  return 0;
 }
 
 }  // namespace
 }  // namespace kel::bench
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  for (const kel::bench::Case& c : kel::bench::cases()) {
-    benchmark::RegisterBenchmark(c.name, kel::bench::BM_Report, &c)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (argc == 2 && argv[1] == kel::bench::kBuildArgument) return kel::bench::build_installation_keys();
+  if (argc == 2 && argv[1] == kel::bench::kOpenArgument) return kel::bench::open_data_files();
+  return kel::bench::run_all();
 }

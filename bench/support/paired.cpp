@@ -22,6 +22,7 @@ struct Run {
 double seconds_of(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
 Run run_once(const Side& side) {
+  if (side.before) side.before();
   std::vector<std::string> argv = side.argv;
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());

@@ -5,6 +5,7 @@
 // reports it, its own children included once they are waited for).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ struct Side {
   std::vector<std::string> argv;  // argv[0] looked up in PATH
   std::string in = "/dev/null";   // standard input, a file
   std::string out = "/dev/null";  // standard output, a file (made anew each run)
-  std::string dir;                // the working directory; empty: this one
+  std::string dir{};              // the working directory; empty: this one
+  // Run before each run and not timed: e.g. a fresh copy of the file the side writes.
+  std::function<void()> before{};
 };
 
 struct SideResult {
