@@ -26,15 +26,17 @@
 // The run fails (exit 1) only when a side fails to run, or ours gives no output.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/data_files.h"
@@ -245,9 +247,14 @@ void print_row(const Row& row) {
 struct Bench {
   fs::path self;      // this program
   fs::path kelvanor;  // beside it
-  fs::path scratch;   // every output and copy
+  fs::path scratch;   // every output and copy, removed at the end
   int rounds = 5;
   bool failed = false;
+
+  ~Bench() {
+    std::error_code ignored;
+    if (!scratch.empty()) fs::remove_all(scratch, ignored);
+  }
 
   fs::path at(const char* name) const { return scratch / name; }
 
@@ -418,7 +425,6 @@ int run_all() {
     print_row(open);
     print_summary(n, reports, build, open);
   }
-  fs::remove_all(bench.scratch);
   return bench.failed ? 1 : 0;
 }
 
@@ -459,5 +465,10 @@ int open_data_files() {
 int main(int argc, char** argv) {
   if (argc == 2 && argv[1] == kel::bench::kBuildArgument) return kel::bench::build_installation_keys();
   if (argc == 2 && argv[1] == kel::bench::kOpenArgument) return kel::bench::open_data_files();
-  return kel::bench::run_all();
+  try {
+    return kel::bench::run_all();
+  } catch (const std::exception& e) {  // a data set that could not be made
+    std::fprintf(stderr, "report_bench: %s\n", e.what());
+    return 1;
+  }
 }
