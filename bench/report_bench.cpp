@@ -171,16 +171,14 @@ const std::vector<ReportCase>& report_cases() {
 
 // The shell's BUILD of the installation file: the key columns recomputed as the
 // program makes them (upper case, blank-padded, laid end to end) where they differ,
-// and both indexes made anew (dropped first, so that the update need not keep them:
-// the quickest REINDEX the shell has).
+// then every index of the file made anew, whatever form the program gives them.
 const std::string kBuildSql =
-    "BEGIN; DROP INDEX \"SBS_BY_SOFTWARE\"; DROP INDEX \"SBS_BY_SYSTEMID\";\n"
+    "BEGIN;\n"
     "UPDATE SBS SET BY_SOFTWARE = CAST(upper(printf('%-8s%-8s', SOFTWARE, SYSTEMID)) AS BLOB),"
     " BY_SYSTEMID = CAST(upper(printf('%-8s%-8s', SYSTEMID, SOFTWARE)) AS BLOB)"
     " WHERE BY_SOFTWARE IS NOT CAST(upper(printf('%-8s%-8s', SOFTWARE, SYSTEMID)) AS BLOB)"
     " OR BY_SYSTEMID IS NOT CAST(upper(printf('%-8s%-8s', SYSTEMID, SOFTWARE)) AS BLOB);\n"
-    "CREATE UNIQUE INDEX \"SBS_BY_SOFTWARE\" ON SBS (BY_SOFTWARE);\n"
-    "CREATE UNIQUE INDEX \"SBS_BY_SYSTEMID\" ON SBS (BY_SYSTEMID);\nCOMMIT;\n";
+    "REINDEX SBS;\nCOMMIT;\n";
 
 // What another program writes to the installation file, so that BUILD cannot take
 // its keys as current.
