@@ -47,6 +47,8 @@ class EntrySource {
   // Returns 0 or the error code.
   virtual int read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
                    size_t& count) = 0;
+  // After a write through this file: nothing read before it may serve.
+  virtual void forget() {}
   virtual ReadMark mark() = 0;
   // Whether what was read under `mark` is what a read would give now.
   virtual bool current(const ReadMark& mark) = 0;

@@ -29,7 +29,10 @@ class SequentialReader {
   // before (value, before_number).
   void at(KeyId order, const std::string& value, int64_t after_number, int64_t before_number);
   // After a write through this file: what was read ahead may be stale.
-  void forget_batch() { batch_.active = false; }
+  void forget_batch() {
+    batch_.active = false;
+    source_.forget();
+  }
 
   // NEXT (forward) or PREVIOUS: copies the entry into `image` and gives its record
   // number; 33 when there is none (nothing changed).

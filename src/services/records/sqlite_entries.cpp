@@ -26,6 +26,10 @@ void SqliteEntries::prepare(sqlite3* db) {
 
 int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
                         size_t& count) {
+  const bool long_walk = forward && limit >= ReadAhead::kLongWalk && from.kind == EntryBound::Entry;
+  // What was read ahead serves only while no other program's write has shown in
+  // the reads since it began; this program's own writes drop it (forget).
+  if (long_walk && reads_.data_version() == ahead_version_ && ahead_.take(order, from, rows, count)) return kOk;
   OrderReads& o = orders_[order + 1];
   sqlite3_stmt* stmt = from.kind != EntryBound::Entry ? (forward ? o.forward_all : o.backward_all)
                        : from.read && o.forward_past_value ? (forward ? o.forward_past_value : o.backward_past_value)
@@ -45,7 +49,12 @@ int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int l
     row.image.resize(layout_.record_length);
     read_record(stmt, 2, layout_, row.image.data());
   }
-  return rc == SQLITE_DONE ? kOk : sqlite_error(rc);
+  if (rc != SQLITE_DONE) return sqlite_error(rc);
+  if (long_walk && count == size_t(limit)) {
+    ahead_version_ = reads_.data_version();
+    ahead_.start(order, rows[count - 1]);
+  }
+  return kOk;
 }
 
 }  // namespace kel::records

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/records/entry_source.h"
+#include "services/records/read_ahead.h"
 #include "services/records/read_snapshot.h"
 #include "services/records/statement.h"
 
@@ -15,11 +16,16 @@ namespace kel::records {
 
 class SqliteEntries final : public EntrySource {
  public:
-  SqliteEntries(const Layout& layout, ReadSnapshot& reads) : layout_(layout), reads_(reads) {}
+  SqliteEntries(const Layout& layout, const std::string& path, ReadSnapshot& reads)
+      : layout_(layout), reads_(reads), ahead_(layout, path) {}
 
   // The statements of every order, each prepared when first used.
   void prepare(sqlite3* db);
-  void release() { orders_.clear(); }
+  void release() {
+    ahead_.stop();
+    orders_.clear();
+  }
+  void forget() override { ahead_.stop(); }
 
   void enter() override { reads_.enter(); }
   int read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
@@ -39,6 +45,8 @@ class SqliteEntries final : public EntrySource {
   const Layout& layout_;
   ReadSnapshot& reads_;
   std::vector<OrderReads> orders_;  // [0] record order, [k + 1] key k
+  ReadAhead ahead_;
+  int64_t ahead_version_ = -1;  // the data version the read-ahead began in
 };
 
 }  // namespace kel::records

@@ -509,7 +509,7 @@ class SqliteStore final : public RecordStore {
   Statement inserted, updated, erased, by_number, counted, noted, note_written, note_erased;
   Statement entered, savepoint, released, rolled_back;  // the history entry of a change
   ReadSnapshot reads;
-  SqliteEntries sequential{layout, reads};
+  SqliteEntries sequential{layout, path, reads};
   std::vector<Statement> by_key, duplicate_of;
   StructureCheck structure;  // of a file opened to be read only
 };
