@@ -21,9 +21,10 @@ constexpr uint16_t kTagBits = 0x7FFF;
 
 AnswerMemo::AnswerMemo(size_t key_length, size_t record_length, size_t wanted, size_t budget)
     : key_length_(key_length), record_length_(record_length), stride_(key_length + record_length) {
-  // A table at most about half full keeps the probes short.
+  // A table at most three quarters full keeps the probes short; they compare the
+  // dense tags, not the slots.
   const size_t fit = std::max<size_t>(budget / (stride_ + sizeof(uint16_t)), 1);
-  slots_ = std::min(fit, std::max<size_t>(2 * wanted, kProbes));
+  slots_ = std::min(fit, std::max<size_t>(wanted + wanted / 3, kProbes));
   tags_.assign(slots_, 0);
   // Left uninitialised: the system provides the pages as answers are written.
   arena_.reset(new char[slots_ * stride_]);

@@ -14,9 +14,11 @@
 namespace kel::reports {
 namespace {
 
-// Room for the answers of one file and key: memory stays flat however large the
-// file. A report of 10^6 packages looks up 50,000 publishers; they fit.
-constexpr size_t kMemoBudget = size_t(16) << 20;
+// Room for the answers of one file and key: memory stays bounded however large the
+// file, and is taken only as answers are written. A report over 10^7 installations
+// looks up 10^6 packages of 105 bytes; with room for fewer, most lookups missed and
+// went to the file, and the report took 50 times as long as one over 10^6.
+constexpr size_t kMemoBudget = size_t(256) << 20;
 // Reading a file through in record order costs about as much per record as this
 // many lookups by key cost each: once a report has missed that share of a file's
 // records, the rest of them are read ahead in one pass.
