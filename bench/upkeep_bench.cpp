@@ -3,7 +3,9 @@
 // 10,000 systems: renaming that package with its installations, deleting it with
 // them, and one pass of the form's cycle (the screen values taken back, the
 // category and the publisher read for their slots). Goals: the rename and the
-// delete under 1 s, a pass under 100 us.
+// delete under 1 s, a pass under 100 us. Each also shows, per iteration, the
+// statements it ran on each file (store_statements.h): what it really reads and
+// writes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "services/records/error_state.h"
 #include "services/screen/terminal.h"
 #include "support/dataset.h"
+#include "support/store_statements.h"
 #include "support/table_keys.h"
 
 namespace kel::bench {
@@ -42,6 +45,7 @@ Str<8> open_dataset() {
     const DatasetShape shape = shape_with_big_package(bench_records());
     g_big_installs = shape.first_package_installs;
     std::filesystem::current_path(dataset_dir(shape));
+    count_store_statements();
     for (records::IndexedFile* f : {&data::cat_file(), &data::pub_file(), &data::reg_file(), &data::sbs_file()}) {
       f->open();
       check();
@@ -74,10 +78,12 @@ void BM_RenameAPackageWith10000Installations(benchmark::State& state) {
   const Str<8> big = open_dataset();
   const Str<8> other("ZZBENCH");
   bool renamed = false;
+  const StatementTally before = store_statements();
   for (auto _ : state) {
     renamed ? rename(other.view(), big.view()) : rename(big.view(), other.view());
     renamed = !renamed;
   }
+  report_statements(state, statements_between(before, store_statements()));
   if (renamed) rename(other.view(), big.view());
   state.counters["installations"] = double(g_big_installs);
 }
@@ -107,15 +113,19 @@ void BM_DeleteAPackageWith10000Installations(benchmark::State& state) {
     data::sbs_file().end_writes(true);
     check();
   };
+  StatementTally deleting;  // the put-backs left out
   for (auto _ : state) {
+    const StatementTally before = store_statements();
     read_package(big.view());
     data::ACTION_CODE = 3;
     maintenance::write_with_installations(kUpkeep, big.view());
     check();
     state.PauseTiming();
+    add_statements(deleting, statements_between(before, store_statements()));
     put_back();
     state.ResumeTiming();
   }
+  report_statements(state, deleting);
   state.counters["installations"] = double(installed.size());
 }
 BENCHMARK(BM_DeleteAPackageWith10000Installations)->Unit(benchmark::kMillisecond);
@@ -126,7 +136,9 @@ void BM_OnePassOfTheSoftwareFormsCycle(benchmark::State& state) {
   const Str<8> big = open_dataset();
   read_package(big.view());
   data::ACTION_CODE = 5;
-  run_table_on_keys(state, maintenance::SWREGE, {}, {'x'});
+  const StatementTally before = store_statements();
+  run_on_keys(state, maintenance::SWREGE, {}, {'x'});
+  report_statements(state, statements_between(before, store_statements()));
 }
 BENCHMARK(BM_OnePassOfTheSoftwareFormsCycle)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,5 @@
-// Running a browse table under the benchmark: the table stays open and each wait
-// for a key is one iteration, so an iteration is the table's work on one key.
+// Running a browse table or a form under the benchmark: it stays open and each wait
+// for a key is one iteration, so an iteration is its work on one key.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -41,16 +41,23 @@ inline void report_browse_reads(benchmark::State& state) {
   state.counters["joined"] = double(r.joined) / steps;
 }
 
-// Runs `table` (its buffers and ACTION_CODE set by the caller) on the keys.
-inline void run_table_on_keys(benchmark::State& state, void (*table)(), std::vector<int> first,
-                              std::vector<int> cycle) {
+// Runs `screen_loop` (a form or a table, its buffers and ACTION_CODE set by the
+// caller) on the keys.
+inline void run_on_keys(benchmark::State& state, void (*screen_loop)(), std::vector<int> first,
+                        std::vector<int> cycle) {
   screen::set_terminal(std::make_unique<BenchTerminal>(state, std::move(first), std::move(cycle)));
   screen::reset_screen_state();
-  maintenance::reset_browse_reads();
   try {
-    table();
+    screen_loop();
   } catch (const screen::ScriptExhausted&) {
   }
+}
+
+// Runs a browse table on the keys, with its reads as counters.
+inline void run_table_on_keys(benchmark::State& state, void (*table)(), std::vector<int> first,
+                              std::vector<int> cycle) {
+  maintenance::reset_browse_reads();
+  run_on_keys(state, table, std::move(first), std::move(cycle));
   report_browse_reads(state);
 }
 
