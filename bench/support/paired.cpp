@@ -32,6 +32,9 @@ Run run_once(const Side& side) {
   if (!side.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, side.dir.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, side.in.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, side.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!side.err.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, side.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   Run run;
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
@@ -44,7 +47,7 @@ Run run_once(const Side& side) {
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.cpu = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
   run.peak_mib = double(usage.ru_maxrss) / 1024.0;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) <= side.passing_status;
   return run;
 }
 

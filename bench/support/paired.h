@@ -19,13 +19,15 @@ struct Side {
   std::string dir{};              // the working directory; empty: this one
   // Run before each run and not timed: e.g. a fresh copy of the file the side writes.
   std::function<void()> before{};
+  std::string err{};       // standard error, a file (made anew each run); empty: this process's
+  int passing_status = 0;  // exit statuses up to this one count as done (check's 1: problems found)
 };
 
 struct SideResult {
   double seconds = 0;  // median wall time
   double cpu = 0;      // median CPU time
   double peak_mib = 0;  // largest peak resident size of any round
-  bool ok = true;       // every round exited 0
+  bool ok = true;       // every round exited with a passing status
 };
 
 // Runs every side `rounds` times (at least 1), alternating; one result per side.
