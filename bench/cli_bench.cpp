@@ -111,16 +111,14 @@ struct Bench {
     if (!r[0].ok) complain(std::string(name) + ": ours failed (see " + our_side.err + ")");
     if (!r[1].ok) complain(std::string(name) + ": the sqlite3 shell failed (see " + shell_side.err + ")");
     const double wall = r[0].seconds / r[1].seconds, cpu = r[0].cpu / r[1].cpu;
-    std::printf("%-7s %9lld %9.3f %9.3f %7.2f %8.3f %8.3f %7.2f %7.1f   <= %.0f %s\n", name,
-                static_cast<long long>(records), r[0].seconds, r[1].seconds, wall, r[0].cpu, r[1].cpu, cpu,
-                r[0].peak_mib, goal, wall <= goal ? "met" : "NOT MET");
+    std::printf("%-7s %9lld %9.3f %9.3f %7.2f %8.3f %8.3f %7.2f   <= %.0f %s\n", name, static_cast<long long>(records),
+                r[0].seconds, r[1].seconds, wall, r[0].cpu, r[1].cpu, cpu, goal, wall <= goal ? "met" : "NOT MET");
     std::fflush(stdout);
   }
 
   void export_installations() {
     const fs::path ours_csv = at("ours.csv"), shell_csv = at("shell.csv");
-    compare("export", 1,
-            ours({"--dir", data.string(), "export", ours_csv.string(), "--table", "installations"}),
+    compare("export", 1, ours({"--dir", data.string(), "export", ours_csv.string(), "--table", "installations"}),
             shell(data / kInstallations,
                   {".mode csv", ".headers on", "SELECT SOFTWARE, SYSTEMID FROM SBS ORDER BY BY_SOFTWARE"},
                   shell_csv.string()));
@@ -203,8 +201,8 @@ int run_all() {
   bench.rounds = bench_rounds(5);
 
   std::printf("whole processes, median of %d rounds; the goals are of wall time\n", bench.rounds);
-  std::printf("%-7s %9s %9s %9s %7s %8s %8s %7s %7s   %s\n", "command", "records", "ours s", "sqlite3 s", "wall x",
-              "our CPU", "sh CPU", "CPU x", "peakMiB", "goal");
+  std::printf("%-7s %9s %9s %9s %7s %8s %8s %7s   %s\n", "command", "records", "ours s", "sqlite3 s", "wall x",
+              "our CPU", "sh CPU", "CPU x", "goal");
   bench.export_installations();
   bench.import_installations();
   bench.check();

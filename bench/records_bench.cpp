@@ -1,21 +1,38 @@
 // The record file services at scale: the installation file holds
 // KELVANOR_BENCH_RECORDS records (10^6 by default), the other four files the rest
-// of a data set of that size. Goals at 10^6: OPEN of all five under 50 ms, GET by
-// key under 10 us, NEXT under 2 us, RECORDS independent of size, a full keyed scan
-// no slower than the sqlite3 shell's.
+// of a data set of that size.
+//   in-process/...  the services' calls one by one, in this process, the files open
+//                   (Google Benchmark). Goals at 10^6: OPEN of all five under 50 ms,
+//                   GET by key under 10 us, NEXT under 2 us, RECORDS independent of
+//                   size.
+//   keyed walk      the whole installation file in key order, as two whole
+//                   processes run side by side (support/paired.h: alternating order,
+//                   medians of KELVANOR_BENCH_ROUNDS rounds, 5 by default): ours is
+//                   this program run with kWalkArgument, which opens the file and
+//                   reads it by NEXT in the order of BY_SOFTWARE, writing each
+//                   record's fields as the shell writes a row; the shell selects the
+//                   same columns in the same order. The two outputs must be the same
+//                   bytes. Goal: ours/sqlite3 <= 1 (wall time).
+// (kelvanor export would not do for ours: it reads the file the way that costs the
+// store least, not by NEXT, and formats CSV.)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/records.h"
 #include "services/records/error_state.h"
+#include "services/records/record_store.h"
 #include "support/dataset.h"
+#include "support/paired.h"
 
 namespace kel::bench {
 namespace {
@@ -67,7 +84,7 @@ void BM_OpenAllFive(benchmark::State& state) {
   }
   require_ok(state, "open");
 }
-BENCHMARK(BM_OpenAllFive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAllFive)->Name("in-process/OpenAllFive")->Unit(benchmark::kMillisecond);
 
 void BM_GetByKey(benchmark::State& state) {
   const auto& keys = sample();
@@ -78,7 +95,7 @@ void BM_GetByKey(benchmark::State& state) {
   }
   require_ok(state, "get");
 }
-BENCHMARK(BM_GetByKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetByKey)->Name("in-process/GetByKey")->Unit(benchmark::kMicrosecond);
 
 void BM_GetByNumber(benchmark::State& state) {
   open_dataset();
@@ -87,7 +104,7 @@ void BM_GetByNumber(benchmark::State& state) {
   for (auto _ : state) sbs_file().get_by_number(1 + int64_t(rng() % n));
   require_ok(state, "get by number");
 }
-BENCHMARK(BM_GetByNumber)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetByNumber)->Name("in-process/GetByNumber")->Unit(benchmark::kMicrosecond);
 
 void BM_Next(benchmark::State& state) {
   open_dataset();
@@ -97,48 +114,7 @@ void BM_Next(benchmark::State& state) {
     if (records::errorcode() != 0) sbs_file().set(data::SBS_KEY::BY_SOFTWARE);
   }
 }
-BENCHMARK(BM_Next)->Unit(benchmark::kMicrosecond);
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The same scan by the sqlite3 shell, best of three, in seconds (0 without a shell).
-double shell_scan_seconds() {
-  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) return 0;
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    int rc = std::system("sqlite3 SWSBS010.DAT 'SELECT SOFTWARE, SYSTEMID FROM SBS ORDER BY BY_SOFTWARE' > /dev/null");
-    if (rc != 0) return 0;
-    best = std::min(best, seconds_since(start));
-  }
-  return best;
-}
-
-void BM_FullScanBySoftware(benchmark::State& state) {
-  open_dataset();
-  int64_t read = 0;
-  double best = 1e9;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    sbs_file().set(data::SBS_KEY::BY_SOFTWARE);
-    while (!sbs_file().eof()) {
-      sbs_file().next();
-      ++read;
-    }
-    best = std::min(best, seconds_since(start));
-  }
-  state.SetItemsProcessed(read);
-  double shell = shell_scan_seconds();
-  if (shell > 0) {
-    state.counters["shell_ms"] = shell * 1000;
-    state.counters["ours_vs_shell"] = best / shell;
-    std::fprintf(stderr, "full scan of SBS:BY_SOFTWARE: ours %.1f ms, sqlite3 shell %.1f ms, ratio %.2f\n",
-                 best * 1000, shell * 1000, best / shell);
-  }
-}
-BENCHMARK(BM_FullScanBySoftware)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Next)->Name("in-process/Next")->Unit(benchmark::kMicrosecond);
 
 void BM_Add(benchmark::State& state) {
   open_dataset();
@@ -155,7 +131,7 @@ void BM_Add(benchmark::State& state) {
     sbs_file().erase();
   }
 }
-BENCHMARK(BM_Add)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Add)->Name("in-process/Add")->Unit(benchmark::kMicrosecond);
 
 void BM_PutWithKeyChange(benchmark::State& state) {
   data::SbsRecord original = sample()[0];
@@ -173,7 +149,7 @@ void BM_PutWithKeyChange(benchmark::State& state) {
     sbs_file().put();
   }
 }
-BENCHMARK(BM_PutWithKeyChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PutWithKeyChange)->Name("in-process/PutWithKeyChange")->Unit(benchmark::kMicrosecond);
 
 void BM_Records(benchmark::State& state) {
   open_dataset();
@@ -181,9 +157,90 @@ void BM_Records(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(n = sbs_file().records());
   state.counters["records"] = double(n);
 }
-BENCHMARK(BM_Records)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Records)->Name("in-process/Records")->Unit(benchmark::kMicrosecond);
+
+// Run with this as its only argument, this program is the "ours" side of the keyed
+// walk, in the directory of the data set.
+constexpr std::string_view kWalkArgument = "--walk-installations-by-software";
+
+int walk_installations_by_software() {
+  records::open_for_reading_only();  // as the commands that only read open their files
+  IndexedFile& file = sbs_file();
+  file.open();
+  if (records::errorcode() != 0) {
+    std::fprintf(stderr, "records_bench: SWSBS010.DAT: %s\n", records::error().c_str());
+    return 3;
+  }
+  std::string out;
+  int64_t read = 0;
+  file.set(data::SBS_KEY::BY_SOFTWARE);
+  for (file.next(); records::errorcode() == 0; file.next()) {
+    out.append(SBS.SOFTWARE.trimmed()).append("|").append(SBS.SYSTEMID.trimmed()).append("\n");
+    if (out.size() >= 1 << 16) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
+    ++read;
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (read != file.records()) {
+    std::fprintf(stderr, "records_bench: %lld of %lld records walked\n", static_cast<long long>(read),
+                 static_cast<long long>(file.records()));
+    return 3;
+  }
+  return std::fflush(stdout) == 0 ? 0 : 3;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The keyed walk, ours beside the shell's; false when a side failed or they differ.
+bool compare_keyed_walks() {
+  namespace fs = std::filesystem;
+  const DatasetShape shape = shape_for_installations(bench_records());
+  const std::string data_dir = dataset_dir(shape);
+  char pattern[] = "/tmp/kel_records_bench_XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::perror("records_bench: scratch directory");
+    return false;
+  }
+  const fs::path scratch = pattern;
+  Side ours;
+  ours.name = "ours";
+  ours.argv = {fs::read_symlink("/proc/self/exe").string(), std::string(kWalkArgument)};
+  ours.out = (scratch / "ours.txt").string();
+  ours.dir = data_dir;
+  Side shell;
+  shell.name = "sqlite3";
+  shell.argv = {"sqlite3", "-batch", "-bail", "SWSBS010.DAT",
+                "SELECT SOFTWARE, SYSTEMID FROM SBS ORDER BY BY_SOFTWARE"};
+  shell.out = (scratch / "shell.txt").string();
+  shell.dir = data_dir;
+  const int rounds = bench_rounds(5);
+  const std::vector<SideResult> r = run_paired({ours, shell}, rounds);
+  const bool same = file_text(ours.out) == file_text(shell.out);
+  fs::remove_all(scratch);
+
+  std::printf(
+      "\nkeyed walk of SBS by BY_SOFTWARE, %lld records, whole processes, median of %d rounds:\n"
+      "  ours %.3f s (CPU %.3f s), sqlite3 %.3f s (CPU %.3f s)\n"
+      "  ours/sqlite3: wall %.2f, CPU %.2f; goal <= 1 (wall): %s\n",
+      static_cast<long long>(shape.installations()), rounds, r[0].seconds, r[0].cpu, r[1].seconds, r[1].cpu,
+      r[0].seconds / r[1].seconds, r[0].cpu / r[1].cpu, r[0].seconds <= r[1].seconds ? "met" : "NOT MET");
+  if (!r[0].ok || !r[1].ok) std::fprintf(stderr, "records_bench: the %s side failed\n", r[0].ok ? "sqlite3" : "ours");
+  if (!same) std::fprintf(stderr, "records_bench: ours and the shell walked different rows\n");
+  return r[0].ok && r[1].ok && same;
+}
 
 }  // namespace
 }  // namespace kel::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && argv[1] == kel::bench::kWalkArgument) return kel::bench::walk_installations_by_software();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return kel::bench::compare_keyed_walks() ? 0 : 1;
+}

@@ -26,8 +26,11 @@ struct Side {
 struct SideResult {
   double seconds = 0;  // median wall time
   double cpu = 0;      // median CPU time
-  double peak_mib = 0;  // largest peak resident size of any round
-  bool ok = true;       // every round exited with a passing status
+  // Largest peak resident size of any round. Never less than the peak of the process
+  // that runs the sides: Linux folds the peak of the memory a child had before its
+  // exec (this process's, shared or copied) into the child's.
+  double peak_mib = 0;
+  bool ok = true;  // every round exited with a passing status
 };
 
 // Runs every side `rounds` times (at least 1), alternating; one result per side.

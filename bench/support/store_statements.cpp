@@ -77,8 +77,8 @@ void add_statements(StatementTally& into, const StatementTally& more) {
 void report_statements(benchmark::State& state, const StatementTally& tally) {
   const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   for (const auto& [file, runs] : tally) {
-    for (auto [kind, count] : {std::pair{".reads", runs.reads}, {".writes", runs.writes},
-                               {".transactions", runs.transactions}}) {
+    for (auto [kind, count] :
+         {std::pair{".reads", runs.reads}, {".writes", runs.writes}, {".transactions", runs.transactions}}) {
       if (count != 0) state.counters[file + kind] = double(count) / n;
     }
   }
