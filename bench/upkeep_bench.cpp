@@ -114,8 +114,8 @@ void BM_DeleteAPackageWith10000Installations(benchmark::State& state) {
     check();
   };
   StatementTally deleting;  // the put-backs left out
+  StatementTally before = store_statements();
   for (auto _ : state) {
-    const StatementTally before = store_statements();
     read_package(big.view());
     data::ACTION_CODE = 3;
     maintenance::write_with_installations(kUpkeep, big.view());
@@ -123,6 +123,7 @@ void BM_DeleteAPackageWith10000Installations(benchmark::State& state) {
     state.PauseTiming();
     add_statements(deleting, statements_between(before, store_statements()));
     put_back();
+    before = store_statements();
     state.ResumeTiming();
   }
   report_statements(state, deleting);
