@@ -23,7 +23,8 @@
 //            files and reading one row of each one's kelvanor table.
 // Goals: ours/sqlite3 < 1.0 at every size; ours/cat <= 5 at 10^4 and 10^5 and <= 10
 // at 10^6 and 10^7; BUILD and OPEN <= 1.0 of the shell.
-// The run fails (exit 1) only when a side fails to run, or ours gives no output.
+// The run fails (exit 1) only when a side fails to run, or ours gives no output; it
+// takes no arguments (2 for any it is given).
 #include <unistd.h>
 
 #include <cstdint>
@@ -463,6 +464,10 @@ int open_data_files() {
 int main(int argc, char** argv) {
   if (argc == 2 && argv[1] == kel::bench::kBuildArgument) return kel::bench::build_installation_keys();
   if (argc == 2 && argv[1] == kel::bench::kOpenArgument) return kel::bench::open_data_files();
+  if (argc > 1) {  // not a Google Benchmark program: its options would be ignored
+    std::fprintf(stderr, "usage: report_bench (sizes in KELVANOR_BENCH_SIZES, rounds in KELVANOR_BENCH_ROUNDS)\n");
+    return 2;
+  }
   try {
     return kel::bench::run_all();
   } catch (const std::exception& e) {  // a data set that could not be made
