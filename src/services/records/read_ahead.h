@@ -31,6 +31,9 @@ class ReadAhead {
  public:
   // The batch size from which a walk counts as long.
   static constexpr int kLongWalk = 1024;
+  // The records a file must hold for its walks to be read ahead: in a smaller one
+  // starting the threads and their connections cost more than they saved.
+  static constexpr int64_t kWorthwhile = 50000;
 
   ReadAhead(const Layout& layout, std::string path) : layout_(layout), path_(std::move(path)) {}
   ~ReadAhead() { stop(); }

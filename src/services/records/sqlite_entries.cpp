@@ -10,6 +10,7 @@ namespace kel::records {
 
 void SqliteEntries::prepare(sqlite3* db) {
   auto prep = [&](Statement& s, const std::string& sql) { s.defer(db, sql); };
+  prep(records_, "SELECT value FROM kelvanor WHERE name = 'records'");
   const sql::TableSql table = schema::table_sql(layout_);
   orders_.resize(layout_.keys.size() + 1);
   for (KeyId order = kRecordOrder; order < KeyId(layout_.keys.size()); ++order) {
@@ -22,6 +23,11 @@ void SqliteEntries::prepare(sqlite3* db) {
     prep(o.forward_past_value, q.forward_past_value);
     prep(o.backward_past_value, q.backward_past_value);
   }
+}
+
+bool SqliteEntries::worth_reading_ahead() {
+  ResetOnExit reset{records_};
+  return sqlite3_step(records_) == SQLITE_ROW && sqlite3_column_int64(records_, 0) >= ReadAhead::kWorthwhile;
 }
 
 int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
@@ -50,7 +56,7 @@ int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int l
     read_record(stmt, 2, layout_, row.image.data());
   }
   if (rc != SQLITE_DONE) return sqlite_error(rc);
-  if (long_walk && count == size_t(limit)) {
+  if (long_walk && count == size_t(limit) && worth_reading_ahead()) {
     ahead_version_ = reads_.data_version();
     ahead_.start(order, rows[count - 1]);
   }

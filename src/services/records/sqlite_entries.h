@@ -42,8 +42,11 @@ class SqliteEntries final : public EntrySource {
     Statement forward_past_value, backward_past_value;  // keys only
   };
 
+  bool worth_reading_ahead();
+
   const Layout& layout_;
   ReadSnapshot& reads_;
+  Statement records_;  // the file's record count
   std::vector<OrderReads> orders_;  // [0] record order, [k + 1] key k
   ReadAhead ahead_;
   int64_t ahead_version_ = -1;  // the data version the read-ahead began in

@@ -8,15 +8,19 @@
 #include <thread>
 
 #include "item_file.h"
+#include "services/records/read_ahead.h"
 
 namespace kel::records::testing {
 namespace {
 
-constexpr int kRecords = 6000;  // a few of the largest batches
+// Enough for a file's walks to be read ahead, and several of the largest batches.
+constexpr int kRecords = int(ReadAhead::kWorthwhile) + 6000;
 
-std::string four_digits(int i) {
-  std::string s = std::to_string(i);
-  return std::string(4 - s.size(), '0') + s;
+// Record n's code: four characters in base 36, which sort as the numbers do.
+std::string code_of(int n) {
+  std::string code(4, '0');
+  for (int i = 3; i >= 0; --i, n /= 36) code[size_t(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 36];
+  return code;
 }
 
 class LongWalk : public ItemFile {
@@ -30,9 +34,9 @@ class LongWalk : public ItemFile {
       if (i == kRecords) return false;
       const int n = (i++ * 2477) % kRecords;
       file.clear();
-      item.CODE = four_digits(n);
+      item.CODE = code_of(n);
       item.GROUP = "G" + std::to_string(n % 7);
-      item.NAME = "name " + four_digits(n);
+      item.NAME = "name " + code_of(n);
       std::memcpy(image, &item, sizeof item);
       return true;
     });
@@ -84,14 +88,14 @@ TEST_P(LongWalk, SeesThisProgramsWritesAtOnce) {
     ASSERT_EQ(errorcode(), 0) << error();
     visited.insert(code());
     if (code().front() == 'X') continue;
-    const int n = std::stoi(code());
-    if (++step % 1500 != 0 || n + 3000 >= kRecords) continue;
+    const int n = std::stoi(code(), nullptr, 36);
+    if (++step % 1500 != 0 || n + 700 >= kRecords) continue;
     // Ahead: a record changed (read back by the walk), one added. Here: this one
     // deleted. Then on from here.
     const int64_t here = file.pointer();
-    item.CODE = four_digits(n + 3000);
+    item.CODE = code_of(n + 700);
     file.get(BY_CODE);
-    item.NAME = "changed";
+    item.NAME = "changed " + std::to_string(step);
     file.put();
     ASSERT_EQ(errorcode(), 0);
     file.clear();
@@ -104,13 +108,13 @@ TEST_P(LongWalk, SeesThisProgramsWritesAtOnce) {
     ASSERT_EQ(errorcode(), 0);
     ++writes;
   }
-  ASSERT_EQ(writes, 2);
+  ASSERT_GT(writes, 1);
   int added = 0, changed = 0;
   for (const std::string& c : visited) added += c.front() == 'X';
   EXPECT_EQ(added, writes);
   EXPECT_EQ(visited.size(), size_t(kRecords + added));
   file.set(BY_CODE);
-  for (const auto& [record, number] : walk_to_end()) changed += record.ends_with("/changed");
+  for (const auto& [record, number] : walk_to_end()) changed += record.find("/changed ") != std::string::npos;
   EXPECT_EQ(changed, writes);
 }
 
@@ -127,11 +131,11 @@ TEST_P(LongWalk, SeesAnotherProgramsWritesOnceTheSnapshotAges) {
   other.open();
   ASSERT_EQ(errorcode(), 0);
   other.clear();
-  theirs.CODE = "5000";
+  theirs.CODE = code_of(5000);
   other.get(BY_CODE);
   theirs.NAME = "theirs";
   other.put();
-  theirs.CODE = "5001";
+  theirs.CODE = code_of(5001);
   other.get(BY_CODE);
   other.erase();
   other.clear();
@@ -143,8 +147,8 @@ TEST_P(LongWalk, SeesAnotherProgramsWritesOnceTheSnapshotAges) {
   std::map<std::string, std::string> rest;
   for (const auto& [record, number] : walk_to_end()) rest[record.substr(0, record.find('/'))] = record;
   EXPECT_EQ(rest.size(), size_t(kRecords - 2500));  // one added, one deleted
-  EXPECT_EQ(rest["5000"], "5000/G2/theirs");
-  EXPECT_EQ(rest.count("5001"), 0u);
+  EXPECT_EQ(rest[code_of(5000)], code_of(5000) + "/G2/theirs");
+  EXPECT_EQ(rest.count(code_of(5001)), 0u);
   EXPECT_EQ(rest.count("Y500"), 1u);
 }
 
@@ -158,22 +162,22 @@ TEST_P(LongWalk, AWriteWhereABatchEndsIsSeenByTheNextRead) {
       SCOPED_TRACE((ours ? "this program, " : "another program, ") + std::to_string(steps));
       file.set(BY_CODE);
       for (int i = 0; i < steps; ++i) file.next();
-      ASSERT_EQ(code(), four_digits(steps - 1));
+      ASSERT_EQ(code(), code_of(steps - 1));
       const std::string name = "changed " + std::to_string(steps) + (ours ? "o" : "t");
       if (ours) {
         const int64_t here = file.pointer();
-        item.CODE = four_digits(steps);
+        item.CODE = code_of(steps);
         file.get(BY_CODE);
         item.NAME = name;
         file.put();
         ASSERT_EQ(errorcode(), 0);
         file.get_by_number(here);
       } else {
-        stored("UPDATE \"ITM\" SET \"NAME\" = '" + name + "' WHERE \"CODE\" = '" + four_digits(steps) + "'");
+        stored("UPDATE \"ITM\" SET \"NAME\" = '" + name + "' WHERE \"CODE\" = '" + code_of(steps) + "'");
         std::this_thread::sleep_for(2 * kOtherWritesSeenWithin);
       }
       file.next();
-      EXPECT_EQ(code(), four_digits(steps));
+      EXPECT_EQ(code(), code_of(steps));
       EXPECT_EQ(item.NAME.trimmed(), name);
     }
   }
