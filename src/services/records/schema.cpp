@@ -241,6 +241,8 @@ int check_indexes(sqlite3* db, const Layout& layout) {
   return kOk;
 }
 
+bool indexes_as_made(sqlite3* db, const Layout& layout) { return check_objects(db, key_indexes(layout)) == kOk; }
+
 bool keys_current(sqlite3* db, const Layout& layout) {
   std::map<std::string, std::string> meta;
   if (read_meta(db, meta) != kOk || meta["keys"] != "sound") return false;

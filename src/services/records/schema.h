@@ -71,6 +71,9 @@ int find_duplicate_values(sqlite3* db, const Layout& layout, const KeySpec& key,
 // 46 keys to rebuild (missing or altered index, or an interrupted BUILD), or the
 // code of a read error.
 int check(sqlite3* db, const Layout& layout);
+// Whether every key's objects stand as key_sql makes them now (not in an older
+// form).
+bool indexes_as_made(sqlite3* db, const Layout& layout);
 // The index part of check(): 0 when every key's index stands as CREATE makes it, 46
 // when one is missing or altered.
 int check_indexes(sqlite3* db, const Layout& layout);

@@ -384,6 +384,21 @@ class SqliteStore final : public RecordStore {
   int rebuild_keys(bool& all_keys) {
     const sql::TableSql table = schema::table_sql(layout);
     int rc = exec(db, "UPDATE kelvanor SET value = 'rebuild' WHERE name = 'keys'");
+    if (rc == SQLITE_OK && !needs_build && schema::indexes_as_made(db, layout)) {
+      // Another program wrote the file, through SQLite, which kept the indexes: only
+      // key columns it left stale need their values, written where the indexes see
+      // them, unless two records then meet on a unique key.
+      rc = exec(db, "SAVEPOINT kelvanor_keys");
+      int made = rc == SQLITE_OK ? exec(db, schema::recompute_keys_sql(layout)) : rc;
+      for (const KeySpec& k : layout.keys) {
+        bool duplicates = false;
+        if (made == SQLITE_OK) made = schema::find_duplicate_values(db, layout, k, duplicates);
+        if (duplicates) made = SQLITE_CONSTRAINT;
+      }
+      if (rc == SQLITE_OK) rc = exec(db, (made == SQLITE_OK ? "RELEASE" : "ROLLBACK TO kelvanor_keys; RELEASE") +
+                                             std::string(" kelvanor_keys"));
+      if (rc == SQLITE_OK && (made & 0xFF) != SQLITE_CONSTRAINT) return made;
+    }
     for (const KeySpec& k : layout.keys) {
       if (rc == SQLITE_OK) rc = exec(db, schema::drop_key_sql(layout, k));
     }

@@ -89,17 +89,31 @@ TEST_F(CoveringKey, EachKeysValuesStayUnique) {
   EXPECT_EQ(sql("PAIRS.DAT", "SELECT count(*) FROM PAR"), "2\n");
 }
 
-// Duplicates another program made with the triggers gone: BUILD finds them (40)
-// and leaves that key absent, as it does for a plain unique index.
+// Duplicates another program made, with the triggers gone or behind key columns it
+// left stale: BUILD finds them (40) and leaves the key absent, as it does for a
+// plain unique index.
 TEST_F(CoveringKey, BuildFindsDuplicatesTheIndexCannotTell) {
-  ASSERT_EQ(add("ab", "cd"), 0);
-  file.close();
-  sql("PAIRS.DAT", "DROP TRIGGER PAR_BY_LEFT_unique_INSERT; DROP TRIGGER PAR_BY_RIGHT_unique_INSERT; "
-                   "INSERT INTO PAR (LEFT, RIGHT, BY_LEFT, BY_RIGHT) VALUES ('AB', 'CD', x'00', x'00')");
-  file.open();
-  ASSERT_EQ(errorcode(), kKeysMustBeRebuilt);
-  file.build();
-  EXPECT_EQ(errorcode(), kDuplicateKey);
+  const char* kOtherPrograms[] = {
+      "DROP TRIGGER PAR_BY_LEFT_unique_INSERT; DROP TRIGGER PAR_BY_RIGHT_unique_INSERT; "
+      "INSERT INTO PAR (LEFT, RIGHT, BY_LEFT, BY_RIGHT) VALUES ('AB', 'CD', x'00', x'00')",
+      "UPDATE PAR SET LEFT = 'AB' WHERE LEFT = 'ef'",
+  };
+  for (const char* other : kOtherPrograms) {
+    SCOPED_TRACE(other);
+    file.close();
+    std::filesystem::remove("PAIRS.DAT");
+    file.create();
+    ASSERT_EQ(add("ab", "cd"), 0);
+    ASSERT_EQ(add("ef", "cd"), 0);
+    file.close();
+    sql("PAIRS.DAT", other);
+    file.open();
+    if (errorcode() == 0) {
+      ASSERT_TRUE(file.written_elsewhere());
+    }
+    file.build();
+    EXPECT_EQ(errorcode(), kDuplicateKey);
+  }
 }
 
 // A file made before the covering form keeps its plain indexes: it opens and reads
