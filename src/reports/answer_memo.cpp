@@ -1,8 +1,11 @@
 #include "reports/answer_memo.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 
 namespace kel::reports {
 namespace {
@@ -26,9 +29,15 @@ AnswerMemo::AnswerMemo(size_t key_length, size_t record_length, size_t wanted, s
   const size_t fit = std::max<size_t>(budget / (stride_ + sizeof(uint16_t)), 1);
   slots_ = std::min(fit, std::max<size_t>(wanted + wanted / 3, kProbes));
   tags_.assign(slots_, 0);
-  // Left uninitialised: the system provides the pages as answers are written.
-  arena_.reset(new char[slots_ * stride_]);
+  // Untouched until answers are written: the system provides the pages then.
+  const size_t bytes = slots_ * stride_;
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  madvise(p, bytes, MADV_HUGEPAGE);  // only advice: without huge pages it changes nothing
+  arena_ = std::unique_ptr<char, Unmap>(static_cast<char*>(p), Unmap{bytes});
 }
+
+void AnswerMemo::Unmap::operator()(char* p) const { munmap(p, bytes); }
 
 AnswerMemo::Place AnswerMemo::place(std::string_view key_value) const {
   const size_t hash = std::hash<std::string_view>{}(key_value);

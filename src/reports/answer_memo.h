@@ -43,7 +43,14 @@ class AnswerMemo {
   // "not on file". A probe compares the tag first, so it reads the arena (a cache
   // miss each, the slots being a record long) only for the key it is after.
   std::vector<uint16_t> tags_;
-  std::unique_ptr<char[]> arena_;  // per slot: key value, then image
+  // Per slot: key value, then image. Lookups land anywhere in it, so it is mapped
+  // in huge pages where the system gives them: with 4 KiB pages nearly every
+  // lookup in a large one also missed the processor's address translation cache.
+  struct Unmap {
+    size_t bytes;
+    void operator()(char* p) const;
+  };
+  std::unique_ptr<char, Unmap> arena_;
 };
 
 }  // namespace kel::reports
