@@ -321,6 +321,7 @@ class SqliteStore final : public RecordStore {
       return sqlite_error(rc);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    refuse_unknown_names(db);
     return register_key_function(db, layout) == SQLITE_OK ? kOk : 8;  // INSUFFICIENT MEMORY
   }
 
@@ -351,12 +352,14 @@ class SqliteStore final : public RecordStore {
   }
 
   // The statements of the history only for a writer: a reader's file may be of the
-  // time before it. The insert, which names every column, is prepared now, so that
-  // a table that lacks one is refused at OPEN; the others when first used.
+  // time before it. Each is prepared when first used; a table that lacks a column
+  // is refused at OPEN by a query naming every column, which costs less to prepare
+  // than a write (whose triggers SQLite compiles with it).
   int prepare_all(bool writing) {
     const sql::TableSql table = schema::table_sql(layout);
-    int rc = inserted.prepare(db, table.insert());
+    int rc = Statement().prepare(db, "SELECT " + table.written_columns() + " FROM " + table.table() + " WHERE 0");
     auto prep = [&](Statement& s, const std::string& sql) { s.defer(db, sql); };
+    prep(inserted, table.insert());
     prep(updated, table.update());
     prep(erased, table.erase());
     if (writing) prep(entered, table.add_history(1, "?9", ""));

@@ -51,6 +51,14 @@ class Statement {
   mutable sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Names in double quotes are names, never strings: by default SQLite takes a quoted
+// name that matches no column for a string, so a query on a file that lacks a
+// column would compare against its name instead of failing.
+inline void refuse_unknown_names(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
 // Runs `sql` (one or more statements without results); returns the SQLite result code.
 inline int exec(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
