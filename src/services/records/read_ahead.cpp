@@ -168,9 +168,10 @@ bool ReadAhead::serves(const Batch& b) const {
 bool ReadAhead::take(KeyId order, const EntryBound& from, std::vector<EntryRow>& rows, size_t& count) {
   if (threads_.empty()) return false;
   std::unique_lock lock(mutex_);
+  // The threads may not have made the next range yet: its batch comes, or the end.
+  done_.wait(lock, [&] { return batches_.empty() ? reached_end_ : batches_.front().done; });
   const bool next = order == order_ && from.kind == EntryBound::Entry && !batches_.empty() &&
                     batches_.front().after.key == from.key && batches_.front().after.number == from.number;
-  if (next) done_.wait(lock, [&] { return batches_.front().done; });
   if (!next || !serves(batches_.front())) {
     lock.unlock();
     stop();
