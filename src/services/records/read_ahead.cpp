@@ -131,6 +131,7 @@ void ReadAhead::stop() {
   for (std::thread& t : threads_) t.join();
   threads_.clear();
   batches_.clear();
+  spare_.clear();
 }
 
 // Each thread makes the next range (on the index, under the lock, so that the
@@ -142,6 +143,10 @@ void ReadAhead::work() {
     wanted_.wait(lock, [&] { return stopping_ || (!reached_end_ && batches_.size() < kBatchesAhead); });
     if (stopping_) return;
     Batch& batch = batches_.emplace_back();  // a deque keeps it in place while others are added
+    if (!spare_.empty()) {
+      batch.rows = std::move(spare_.back());
+      spare_.pop_back();
+    }
     batch.after = next_;
     batch.code = reader.bound_after(batch.after, batch.upto);
     reached_end_ = batch.code != kOk || batch.upto.end;
@@ -179,6 +184,8 @@ bool ReadAhead::take(KeyId order, const EntryBound& from, std::vector<EntryRow>&
   }
   rows.swap(batches_.front().rows);
   count = rows.size();
+  // The caller's rows, kept for a batch to come: their strings are reused in place.
+  spare_.push_back(std::move(batches_.front().rows));
   batches_.pop_front();
   lock.unlock();
   wanted_.notify_one();

@@ -77,6 +77,7 @@ class ReadAhead {
   bool reached_end_ = false;  // the last range is made
   Bound next_;                // where the next range begins
   std::deque<Batch> batches_;  // in the order's order
+  std::vector<std::vector<EntryRow>> spare_;  // rows handed back, to be filled again
 };
 
 }  // namespace kel::records
