@@ -385,23 +385,36 @@ class SqliteStore final : public RecordStore {
   // The body of BUILD's transaction: `all_keys` false when a unique key found two
   // records with one value (that key's index is left absent).
   int rebuild_keys(bool& all_keys) {
-    const sql::TableSql table = schema::table_sql(layout);
     int rc = exec(db, "UPDATE kelvanor SET value = 'rebuild' WHERE name = 'keys'");
-    if (rc == SQLITE_OK && !needs_build && schema::indexes_as_made(db, layout)) {
-      // Another program wrote the file, through SQLite, which kept the indexes: only
-      // key columns it left stale need their values, written where the indexes see
-      // them, unless two records then meet on a unique key.
-      rc = exec(db, "SAVEPOINT kelvanor_keys");
-      int made = rc == SQLITE_OK ? exec(db, schema::recompute_keys_sql(layout)) : rc;
-      for (const KeySpec& k : layout.keys) {
-        bool duplicates = false;
-        if (made == SQLITE_OK) made = schema::find_duplicate_values(db, layout, k, duplicates);
-        if (duplicates) made = SQLITE_CONSTRAINT;
-      }
-      if (rc == SQLITE_OK) rc = exec(db, (made == SQLITE_OK ? "RELEASE" : "ROLLBACK TO kelvanor_keys; RELEASE") +
-                                             std::string(" kelvanor_keys"));
-      if (rc == SQLITE_OK && (made & 0xFF) != SQLITE_CONSTRAINT) return made;
+    bool done = false;
+    if (rc == SQLITE_OK && !needs_build && schema::indexes_as_made(db, layout)) rc = keys_in_place(done);
+    if (rc == SQLITE_OK && !done) rc = keys_anew(all_keys);
+    if (rc == SQLITE_OK) {
+      rc = exec(db, "UPDATE kelvanor SET value = (SELECT count(*) FROM " + schema::table(layout) +
+                        ") WHERE name = 'records'");
     }
+    return rc;
+  }
+
+  // Another program wrote the file through SQLite, which kept its indexes: only the
+  // key values it left stale are written, where the indexes see them. Not `done`
+  // (and nothing written) when two records then meet on a unique key.
+  int keys_in_place(bool& done) {
+    int rc = exec(db, "SAVEPOINT kelvanor_keys");
+    int made = rc == SQLITE_OK ? exec(db, schema::recompute_keys_sql(layout)) : rc;
+    for (const KeySpec& k : layout.keys) {
+      bool duplicates = false;
+      if (made == SQLITE_OK) made = schema::find_duplicate_values(db, layout, k, duplicates);
+      if (duplicates) made = SQLITE_CONSTRAINT;
+    }
+    done = made == SQLITE_OK;
+    if (rc == SQLITE_OK) rc = exec(db, done ? "RELEASE kelvanor_keys" : "ROLLBACK TO kelvanor_keys; RELEASE kelvanor_keys");
+    return rc != SQLITE_OK || done || (made & 0xFF) == SQLITE_CONSTRAINT ? rc : made;
+  }
+
+  // Every index dropped, every key value recomputed, every index made again.
+  int keys_anew(bool& all_keys) {
+    int rc = SQLITE_OK;
     for (const KeySpec& k : layout.keys) {
       if (rc == SQLITE_OK) rc = exec(db, schema::drop_key_sql(layout, k));
     }
@@ -417,9 +430,6 @@ class SqliteStore final : public RecordStore {
       } else {
         rc = made;
       }
-    }
-    if (rc == SQLITE_OK) {
-      rc = exec(db, "UPDATE kelvanor SET value = (SELECT count(*) FROM " + table.table() + ") WHERE name = 'records'");
     }
     return rc;
   }
