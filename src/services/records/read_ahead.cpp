@@ -13,14 +13,16 @@
 namespace kel::records {
 namespace {
 
-// Batches read ahead of the caller: enough to keep the threads busy while the
+// Batches read ahead of the caller: enough to keep seven threads busy while the
 // caller works through one, few enough that memory stays a few megabytes.
-constexpr size_t kBatchesAhead = 8;
+constexpr size_t kBatchesAhead = 16;
 
-// The threads that read ahead: the processors left beside the caller, at most 3.
+// The threads that read ahead: the processors left beside the caller, at most 7
+// (a walk of 10^6 packages in nickname order: 0.85 s with 3, 0.5 s with 7, when
+// each row costs a seek into the table).
 size_t spare_threads() {
   const unsigned processors = std::thread::hardware_concurrency();
-  return processors > 1 ? std::min<size_t>(processors - 1, 3) : 0;
+  return processors > 1 ? std::min<size_t>(processors - 1, 7) : 0;
 }
 
 }  // namespace
