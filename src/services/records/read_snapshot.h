@@ -36,6 +36,7 @@ class ReadSnapshot {
   // While a write transaction spanning several writes is open, reads are part of
   // it: enter() and leave() then do nothing. REQUIRES: leave() before turning it on.
   void within_writes(bool on) { within_writes_ = on; }
+  bool within_writes() const { return within_writes_; }
 
   // Identifies the snapshot reads see: changes when a new one began.
   uint64_t id() const { return id_; }

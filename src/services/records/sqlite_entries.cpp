@@ -32,7 +32,10 @@ bool SqliteEntries::worth_reading_ahead() {
 
 int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
                         size_t& count) {
-  const bool long_walk = forward && limit >= ReadAhead::kLongWalk && from.kind == EntryBound::Entry;
+  // Inside a write transaction the reads see its writes, which no other connection
+  // can: such a walk is never read ahead.
+  const bool long_walk =
+      forward && limit >= ReadAhead::kLongWalk && from.kind == EntryBound::Entry && !reads_.within_writes();
   // What was read ahead serves only while no other program's write has shown in
   // the reads since it began; this program's own writes drop it (forget).
   if (long_walk && reads_.data_version() == ahead_version_ && ahead_.take(order, from, rows, count)) return kOk;

@@ -152,6 +152,23 @@ TEST_P(LongWalk, SeesAnotherProgramsWritesOnceTheSnapshotAges) {
   EXPECT_EQ(rest.count("Y500"), 1u);
 }
 
+// Inside a transaction of several writes, a long walk shows the writes made in it
+// before it began, which no other connection can see yet.
+TEST_P(LongWalk, AWalkInsideATransactionSeesItsWrites) {
+  file.begin_writes();
+  ASSERT_EQ(errorcode(), 0);
+  item.CODE = code_of(kRecords - 1);
+  file.get(BY_CODE);
+  item.NAME = "within";
+  file.put();
+  ASSERT_EQ(errorcode(), 0);
+  file.set(BY_CODE);
+  const auto seen = walk_to_end();
+  ASSERT_EQ(seen.size(), size_t(kRecords));
+  EXPECT_TRUE(seen.back().first.ends_with("/within")) << seen.back().first;
+  file.end_writes(false);
+}
+
 // A write where one of the large batches ends, the place where the next batch is
 // already read ahead: the next record shows it. The batches grow 4, 16, 64, 256 and
 // then 1024 entries (sequential_reader.h), so the first of 1024 ends after the
