@@ -5,10 +5,13 @@
 // (PgDn, PgDn, PgUp, PgUp in the software table). The server is the one named by
 // KELVANOR_BENCH_DATABASE or KELVANOR_TEST_DATABASE (scripts/with-test-server
 // build/postgres_bench); the data set is migrated into schema bench_<records> on
-// first use. Goals: the scan and the listing within 2x of SQLite, a browse move
-// under 1 ms, none slower than psql.
+// first use. psql's side is the time of its queries alone: its start and
+// connection, the same with or without them, are left out (run_psql). Goals: the
+// scan and the listing within 2x of SQLite, a browse move under 1 ms, none slower
+// than psql. The reports as whole processes beside psql: postgres_report_bench.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -159,25 +162,36 @@ BENCHMARK(BM_BrowseMove)->Arg(kFiles)->Arg(kServer)->Unit(benchmark::kMicrosecon
 
 std::string table(const char* prefix) { return schema() + ".\"" + prefix + "\""; }
 
-// psql runs `script` (one or more statements) with its output thrown away; the
-// time of one run, divided by `per` statements.
-void run_psql(benchmark::State& state, const std::string& script, int per) {
+// psql runs `setup` then `work` (`per` statements) with its output thrown away.
+// The time of the queries alone: each iteration runs one psql session with the
+// work and one without it (the same start, connection and setup), in turn, and
+// takes the difference, divided by `per`.
+void run_psql(benchmark::State& state, const std::string& setup, const std::string& work, int per) {
   if (!use(kServer, state)) return;
-  const std::string file = (fs::temp_directory_path() / "kelvanor-pg-bench.sql").string();
-  std::ofstream(file) << script;
+  const fs::path dir = fs::temp_directory_path();
+  const std::string with = (dir / "kelvanor-pg-bench.sql").string(), without = (dir / "kelvanor-pg-bench-0.sql").string();
+  std::ofstream(with) << setup << work;
+  std::ofstream(without) << setup;
+  auto seconds = [&](const std::string& file) {
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = run_program({"psql", "-X", "-q", "-At", "-d", server(), "-f", file}, "/dev/null", "/dev/null");
+    return rc == 0 ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1.0;
+  };
+  bool first = true;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (run_program({"psql", "-X", "-q", "-At", "-d", server(), "-f", file}, "/dev/null", "/dev/null") != 0) {
+    const double a = seconds(first ? with : without), b = seconds(first ? without : with);
+    if (a < 0 || b < 0) {
       state.SkipWithError("psql failed");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / per);
+    state.SetIterationTime(std::max(0.0, first ? a - b : b - a) / per);
+    first = !first;
   }
-  state.SetLabel("psql");
+  state.SetLabel("psql, start and connection left out");
 }
 
 void BM_Psql_KeyedScanOfInstallations(benchmark::State& state) {
-  run_psql(state, "SELECT * FROM " + table("SBS") + " ORDER BY \"BY_SOFTWARE\";\n", 1);
+  run_psql(state, "", "SELECT * FROM " + table("SBS") + " ORDER BY \"BY_SOFTWARE\";\n", 1);
 }
 BENCHMARK(BM_Psql_KeyedScanOfInstallations)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -191,18 +205,19 @@ std::string bytea(const std::string& v) {
 
 void BM_Psql_GetByKey(benchmark::State& state) {
   if (!use(kFiles, state)) return;
-  std::string script = "PREPARE get(bytea) AS SELECT * FROM " + table("SBS") + " WHERE \"BY_SOFTWARE\" = $1;\n";
+  const std::string setup = "PREPARE get(bytea) AS SELECT * FROM " + table("SBS") + " WHERE \"BY_SOFTWARE\" = $1;\n";
+  std::string gets;
   const auto& keys = sample();
   for (size_t i = 0; i < 1000; ++i) {
     data::SBS = keys[i % keys.size()];
-    script += "EXECUTE get(" + bytea(data::sbs_file().key_value(data::SBS_KEY::BY_SOFTWARE)) + ");\n";
+    gets += "EXECUTE get(" + bytea(data::sbs_file().key_value(data::SBS_KEY::BY_SOFTWARE)) + ");\n";
   }
-  run_psql(state, script, 1000);
+  run_psql(state, setup, gets, 1000);
 }
 BENCHMARK(BM_Psql_GetByKey)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 void BM_Psql_SoftwareListing(benchmark::State& state) {
-  run_psql(state,
+  run_psql(state, "",
            "SELECT r.*, c.\"DESCRIPTION\", p.\"FULLNAME\" FROM " + table("REG") + " r LEFT JOIN " + table("CAT") +
                " c ON c.\"BY_CATEGORY\" = convert_to(rpad(upper(r.\"CATEGORY\"), 2), 'UTF8') LEFT JOIN " +
                table("PUB") + " p ON p.\"BY_NICKNAME\" = r.\"BY_AUTHOR\" ORDER BY r.\"BY_NICKNAME\";\n",
@@ -212,10 +227,11 @@ BENCHMARK(BM_Psql_SoftwareListing)->UseManualTime()->Unit(benchmark::kMillisecon
 
 // A browse move: the next page of the software table after a package, 13 rows.
 void BM_Psql_BrowseMove(benchmark::State& state) {
-  std::string script = "PREPARE page(bytea) AS SELECT * FROM " + table("REG") +
-                       " WHERE \"BY_NICKNAME\" > $1 ORDER BY \"BY_NICKNAME\" LIMIT 13;\n";
-  for (int i = 0; i < 1000; ++i) script += "EXECUTE page('\\x" + std::string(i % 2 ? "4d" : "50") + "');\n";
-  run_psql(state, script, 1000);
+  const std::string setup = "PREPARE page(bytea) AS SELECT * FROM " + table("REG") +
+                            " WHERE \"BY_NICKNAME\" > $1 ORDER BY \"BY_NICKNAME\" LIMIT 13;\n";
+  std::string pages;
+  for (int i = 0; i < 1000; ++i) pages += "EXECUTE page('\\x" + std::string(i % 2 ? "4d" : "50") + "');\n";
+  run_psql(state, setup, pages, 1000);
 }
 BENCHMARK(BM_Psql_BrowseMove)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
