@@ -1,5 +1,7 @@
 #include "services/records/pg_entries.h"
 
+#include <algorithm>
+
 #include "services/records/error_state.h"
 #include "services/records/pg_codec.h"
 #include "services/records/pg_schema.h"
@@ -13,7 +15,24 @@ uint64_t now_ns() {
                       .count());
 }
 
+uint64_t ns(std::chrono::milliseconds ms) { return uint64_t(std::chrono::nanoseconds(ms).count()); }
+
+// Entries of `order` compare by key value and number; in record order by number.
+bool same_entry(KeyId order, const EntryBound& a, const EntryBound& b) {
+  return a.kind == b.kind && a.read == b.read && a.number == b.number && (order == kRecordOrder || a.key == b.key);
+}
+
+// The entry of row `i` of a batch of `order`, as NEXT or PREVIOUS leaves it read.
+EntryBound entry_of(const PGresult* r, int i, KeyId order) {
+  return {EntryBound::Entry, order == kRecordOrder ? std::string() : std::string(pg_bytes(r, i, 1)),
+          pg_number(r, i, 0), true};
+}
+
 }  // namespace
+
+bool PgEntries::Request::operator==(const Request& o) const {
+  return order == o.order && forward == o.forward && limit == o.limit && same_entry(order, from, o.from);
+}
 
 PgEntries::PgEntries(const Layout& layout, PgSession& session, const std::string& schema)
     : layout_(layout), session_(session), name_(schema + "." + std::string(layout.prefix) + ".order") {
@@ -23,40 +42,149 @@ PgEntries::PgEntries(const Layout& layout, PgSession& session, const std::string
   }
 }
 
-int PgEntries::read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
-                    size_t& count) {
-  const OrderQueries& q = orders_[order + 1];
-  bool past_value = from.read && !q.forward_past_value.empty();
-  const std::string& sql = from.kind != EntryBound::Entry ? (forward ? q.forward_all : q.backward_all)
-                           : past_value ? (forward ? q.forward_past_value : q.backward_past_value)
-                                        : (forward ? q.forward_from : q.backward_from);
+PgEntries::~PgEntries() { session_.forget_ahead(ahead_); }
+
+const std::string& PgEntries::sql_of(const Request& q, std::string& name) const {
+  const OrderQueries& o = orders_[q.order + 1];
+  const bool entry = q.from.kind == EntryBound::Entry;
+  const bool past_value = q.from.read && !o.forward_past_value.empty();
   // Every query takes the key, the number and the limit as $1, $2, $3, typed even
   // where it leaves one unused.
-  const char* kind = from.kind != EntryBound::Entry ? "all" : past_value ? "past" : "from";
-  std::string name = name_ + std::to_string(order) + (forward ? "f" : "b") + kind;
+  const char* kind = !entry ? "all" : past_value ? "past" : "from";
+  name = name_ + std::to_string(q.order) + (q.forward ? "f" : "b") + kind;
+  return !entry ? (q.forward ? o.forward_all : o.backward_all)
+         : past_value ? (q.forward ? o.forward_past_value : o.backward_past_value)
+                      : (q.forward ? o.forward_from : o.backward_from);
+}
+
+PgParams PgEntries::params_of(const Request& q) const {
   PgParams p;
-  p.bytes(from.kind == EntryBound::Entry ? from.key : std::string());
-  p.number(from.number);
-  p.number(limit);
-  PgResult r;
-  int code = session_.run(name, sql, p, r);
-  if (code != kOk) return code;
-  for (int i = 0; i < PQntuples(r.get()); ++i) {
-    if (count == rows.size()) rows.emplace_back();
-    EntryRow& row = rows[count++];
-    row.number = pg_number(r.get(), i, 0);
-    if (order != kRecordOrder) row.key.assign(pg_bytes(r.get(), i, 1));
-    row.image.resize(layout_.record_length);
-    read_record(r.get(), i, 2, layout_, row.image.data());
+  p.bytes(q.from.kind == EntryBound::Entry ? q.from.key : std::string());
+  p.number(q.from.number);
+  p.number(q.limit);
+  return p;
+}
+
+int PgEntries::run(const Request& q, PgResult& r) {
+  std::string name;
+  const std::string& sql = sql_of(q, name);
+  return session_.run(name, sql, params_of(q), r);
+}
+
+void PgEntries::decode(const PGresult* r, int i, KeyId order, EntryRow& row) const {
+  row.number = pg_number(r, i, 0);
+  if (order != kRecordOrder) row.key.assign(pg_bytes(r, i, 1));
+  row.image.resize(layout_.record_length);
+  read_record(r, i, 2, layout_, row.image.data());
+}
+
+bool PgEntries::chunk_serves() const {
+  return chunk_.rows && chunk_.generation == session_.generation() && chunk_.changes == session_.changes() &&
+         now_ns() - chunk_.read_ns < ns(kBatchAge) / 2;
+}
+
+bool PgEntries::ahead_serves() const { return ahead_.pending && now_ns() - ahead_sent_ns_ < ns(kBatchAge) / 2; }
+
+void PgEntries::end_scan() {
+  scanning_ = false;
+  chunk_ = {};
+  session_.forget_ahead(ahead_);
+}
+
+int PgEntries::read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
+                    size_t& count) {
+  const Request q{order, forward, from, limit};
+  const bool continues = last_full_ && order == last_.order && forward == last_.forward &&
+                         same_entry(order, from, last_end_);
+  // Inside a transaction every statement may write: what a chunk holds would not
+  // serve the next batch.
+  const bool scan = continues && !session_.in_transaction() && (scanning_ || limit == last_.limit);
+  last_ = q;
+  last_full_ = false;
+  const size_t first = count;
+  int code = kOk;
+  if (scan) {
+    if (!scanning_ || !chunk_serves()) {
+      end_scan();
+      code = next_chunk({order, forward, from, std::max(limit, kChunk)});
+    }
+    scanning_ = code == kOk;
+    if (code == kOk) code = serve(q, rows, count);
+  } else {
+    end_scan();
+    PgResult r;
+    code = run(q, r);
+    for (int i = 0; code == kOk && i < PQntuples(r.get()); ++i) {
+      if (count == rows.size()) rows.emplace_back();
+      decode(r.get(), i, order, rows[count++]);
+    }
+  }
+  if (code != kOk) {
+    end_scan();
+    return code;
+  }
+  if (count > first && count - first == size_t(limit)) {
+    last_full_ = true;
+    last_end_ = {EntryBound::Entry, rows[count - 1].key, rows[count - 1].number, true};
+    if (order == kRecordOrder) last_end_.key.clear();
   }
   return kOk;
 }
 
-ReadMark PgEntries::mark() { return {now_ns(), int64_t(session_.generation())}; }
+int PgEntries::serve(const Request& q, std::vector<EntryRow>& rows, size_t& count) {
+  for (int served = 0; served < q.limit;) {
+    const PGresult* r = chunk_.rows.get();
+    const int n = PQntuples(r);
+    if (chunk_.next == n) {
+      if (chunk_.last) break;
+      if (int code = next_chunk({q.order, q.forward, entry_of(r, n - 1, q.order), kChunk})) return code;
+      continue;
+    }
+    if (count == rows.size()) rows.emplace_back();
+    decode(r, chunk_.next++, q.order, rows[count++]);
+    ++served;
+  }
+  return kOk;
+}
+
+// The chunk `q` asks for, from the one asked for ahead when it is that one; the one
+// after it is asked for at once.
+int PgEntries::next_chunk(const Request& q) {
+  PgResult r;
+  int code = kOk;
+  const bool taken = ahead_serves() && ahead_request_ == q && session_.take_ahead(ahead_, r, code);
+  const uint64_t asked = taken ? ahead_sent_ns_ : now_ns();
+  if (!taken) {
+    session_.forget_ahead(ahead_);
+    code = run(q, r);
+  }
+  if (code != kOk) return code;
+  const int n = PQntuples(r.get());
+  chunk_ = {std::move(r), 0, n < q.limit, asked, session_.generation(), session_.changes()};
+  if (!chunk_.last) send_next_chunk({q.order, q.forward, entry_of(chunk_.rows.get(), n - 1, q.order), kChunk});
+  return kOk;
+}
+
+void PgEntries::send_next_chunk(const Request& q) {
+  std::string name;
+  const std::string& sql = sql_of(q, name);
+  const uint64_t sent = now_ns();
+  if (!session_.send_ahead(ahead_, name, sql, params_of(q))) return;
+  ahead_request_ = q;
+  ahead_sent_ns_ = sent;
+}
+
+// A batch served from a chunk, or from the one asked for after it, is what the
+// server held when that chunk was asked for.
+ReadMark PgEntries::mark() {
+  uint64_t snapshot = now_ns();
+  if (chunk_serves()) snapshot = std::min(snapshot, chunk_.read_ns);
+  if (ahead_serves()) snapshot = std::min(snapshot, ahead_sent_ns_);
+  return {snapshot, int64_t(session_.generation())};
+}
 
 bool PgEntries::current(const ReadMark& mark) {
-  return mark.version == int64_t(session_.generation()) &&
-         now_ns() - mark.snapshot < uint64_t(std::chrono::nanoseconds(kBatchAge).count());
+  return mark.version == int64_t(session_.generation()) && now_ns() - mark.snapshot < ns(kBatchAge);
 }
 
 }  // namespace kel::records

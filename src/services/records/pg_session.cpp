@@ -110,6 +110,8 @@ PgSession& PgSession::of(const std::string& connection) {
 }
 
 void PgSession::drop() {
+  if (in_flight_) in_flight_->answer.reset();  // gone with the connection
+  in_flight_ = nullptr;
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
   prepared_.clear();
@@ -119,6 +121,7 @@ void PgSession::drop() {
 
 int PgSession::connect() {
   message_.clear();  // a message tells of the operation under way only
+  if (conn_) settle();
   if (conn_ && PQstatus(conn_) == CONNECTION_OK) return kOk;
   drop();
   // Defaults first: what the connection string says overrides them. The password
@@ -152,6 +155,7 @@ int PgSession::failed(const PGresult* r) {
 }
 
 int PgSession::exec(const std::string& sql) {
+  changing();
   if (int code = connect()) return code;
   PgResult r(PQexec(conn_, sql.c_str()));
   return ok(r.get()) ? kOk : failed(r.get());
@@ -171,6 +175,7 @@ int PgSession::prepare(const std::string& name, const std::string& sql, const Pg
 }
 
 int PgSession::run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out) {
+  if (in_transaction()) changing();  // a statement of a transaction may write
   std::string server_name;
   if (int code = prepare(name, sql, params, server_name)) return code;
   std::vector<const char*> values;
@@ -181,9 +186,63 @@ int PgSession::run(const std::string& name, const std::string& sql, const PgPara
   return ok(out.get()) ? kOk : failed(out.get());
 }
 
+bool PgSession::send_ahead(PgAhead& ahead, const std::string& name, const std::string& sql,
+                           const PgParams& params) {
+  forget_ahead(ahead);
+  std::string server_name;
+  if (in_transaction() || in_flight_ || prepare(name, sql, params, server_name) != kOk) return false;
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  params.pointers(values, lengths);
+  std::vector<int> formats(values.size(), 1);
+  if (PQsendQueryPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(), formats.data(),
+                          1) != 1) {
+    // What went out of a statement half sent is not known: the connection goes, as
+    // when a statement is lost on the way, and the next one makes it anew.
+    message_ = PQerrorMessage(conn_);
+    drop();
+    return false;
+  }
+  ahead.pending = true;
+  ahead.generation = generation_;
+  ahead.changes = changes_;
+  in_flight_ = &ahead;
+  return true;
+}
+
+void PgSession::settle() {
+  PgAhead* ahead = std::exchange(in_flight_, nullptr);
+  if (!ahead) return;
+  PgResult answer;
+  while (PGresult* r = PQgetResult(conn_)) {
+    if (answer) PQclear(r);
+    else answer.reset(r);
+  }
+  ahead->answer = std::move(answer);
+}
+
+bool PgSession::take_ahead(PgAhead& ahead, PgResult& out, int& code) {
+  if (!ahead.pending) return false;
+  if (in_flight_ == &ahead) settle();
+  ahead.pending = false;
+  PgResult answer = std::move(ahead.answer);
+  if (!answer || ahead.generation != generation_ || ahead.changes != changes_) return false;
+  message_.clear();
+  out = std::move(answer);
+  code = ok(out.get()) ? kOk : failed(out.get());
+  return true;
+}
+
+void PgSession::forget_ahead(PgAhead& ahead) {
+  if (in_flight_ == &ahead) settle();
+  ahead.pending = false;
+  ahead.answer.reset();
+}
+
 int PgSession::write(const std::string& name, const std::string& sql, const PgParams& params, int64_t& changed,
                      PgResult* out) {
   changed = 0;
+  changing();
   PgResult r;
   int code = kOk;
   if (in_transaction()) {
@@ -262,6 +321,7 @@ int PgSession::guarded_write(const std::string& name, const std::string& sql, co
 
 int PgSession::copy_in(const std::string& sql, const std::function<bool(std::string& rows)>& next_row) {
   constexpr size_t kChunk = 1 << 16;
+  changing();
   if (int code = connect()) return code;
   PgResult started(PQexec(conn_, sql.c_str()));
   if (PQresultStatus(started.get()) != PGRES_COPY_IN) return failed(started.get());
@@ -340,6 +400,7 @@ int PgSession::begin() {
 }
 
 int PgSession::end(bool commit) {
+  changing();
   if (depth_ == 0) {
     // The connection, and the transaction with it, went before this end: nothing of
     // it was committed, which a commit must not take for success.

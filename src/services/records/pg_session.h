@@ -48,6 +48,16 @@ using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 int64_t pg_number(const PGresult* r, int row, int col);
 std::string_view pg_bytes(const PGresult* r, int row, int col);
 
+// A read sent before it is needed (the next batch of a long scan), so that the
+// server works on it while the program works on the last one. Owned by the reader
+// that sends it; PgSession keeps the answer for it when another statement needs the
+// connection first.
+struct PgAhead {
+  bool pending = false;  // sent, not yet taken or forgotten
+  uint64_t generation = 0, changes = 0;  // of the session when it was sent
+  PgResult answer;                       // once it came, if another statement came first
+};
+
 class PgSession {
  public:
   // The session of the connection string, made on first use.
@@ -68,6 +78,19 @@ class PgSession {
   // Plain SQL without parameters (DDL, transaction control).
   int exec(const std::string& sql);
 
+  // Sends the read `name` (as run() would) without waiting for its answer: false,
+  // with nothing sent, inside a transaction, while another is on the way, or when it
+  // cannot be sent. One read is on the way at a time; every other statement waits
+  // for its answer first and keeps it in `ahead`.
+  bool send_ahead(PgAhead& ahead, const std::string& name, const std::string& sql, const PgParams& params);
+  // The answer to `ahead` as run() gives one (`code` 0 or the error code), true;
+  // false when it does not tell what a read would give now (this program wrote,
+  // began or ended a transaction since it was sent, or the connection is a new one):
+  // the caller reads anew. Either way `ahead` is done with.
+  bool take_ahead(PgAhead& ahead, PgResult& out, int& code);
+  // Done with `ahead` (its answer, if it is on the way, is waited for and dropped).
+  void forget_ahead(PgAhead& ahead);
+
   // Transactions nest: the outermost is BEGIN ... COMMIT, inner ones savepoints.
   // When the connection goes while COMMIT is under way, so that its answer never
   // comes, a new connection asks the server whether the transaction committed:
@@ -78,6 +101,9 @@ class PgSession {
   bool in_transaction() const { return depth_ > 0; }
   // Changes each time the connection is made anew.
   uint64_t generation() const { return generation_; }
+  // Changes with every statement that may write and every transaction begun or
+  // ended: what was read before it may no longer be what a read gives.
+  uint64_t changes() const { return changes_; }
   // The server's last error message, for messages in words (never holds a password).
   const std::string& message() const { return message_; }
 
@@ -89,6 +115,11 @@ class PgSession {
   int guarded_write(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out);
   int failed(const PGresult* r);
   void drop();
+  // The answer to the read on the way, kept for its owner: the connection is free.
+  void settle();
+  // A statement that may write, or a transaction begun or ended: reads sent ahead
+  // before it no longer tell what a read gives.
+  void changing() { ++changes_; }
   // COMMIT of the outermost transaction, and what became of it when the answer is
   // lost on the way back.
   int commit();
@@ -104,6 +135,8 @@ class PgSession {
   int depth_ = 0;
   bool lost_ = false;  // a transaction went with its connection; the next end() says so
   uint64_t generation_ = 0;
+  uint64_t changes_ = 0;
+  PgAhead* in_flight_ = nullptr;  // the read sent ahead whose answer has not been read
   std::string message_;
 };
 
