@@ -109,6 +109,8 @@ KEL_LIBPQ(PGresult*, PQexecPrepared,
           (conn, name, n, values, lengths, formats, result_format))
 KEL_LIBPQ(PGresult*, PQprepare, (PGconn * conn, const char* name, const char* query, int n, const Oid* types),
           (conn, name, query, n, types))
+KEL_LIBPQ(int, PQsendPrepare, (PGconn * conn, const char* name, const char* query, int n, const Oid* types),
+          (conn, name, query, n, types))
 KEL_LIBPQ(PGresult*, PQgetResult, (PGconn * conn), (conn))
 KEL_LIBPQ(char*, PQgetvalue, (const PGresult* res, int row, int field), (res, row, field))
 KEL_LIBPQ(int, PQgetlength, (const PGresult* res, int row, int field), (res, row, field))

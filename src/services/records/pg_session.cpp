@@ -161,13 +161,20 @@ int PgSession::exec(const std::string& sql) {
   return ok(r.get()) ? kOk : failed(r.get());
 }
 
-int PgSession::prepare(const std::string& name, const std::string& sql, const PgParams& params,
-                       std::string& server_name) {
+int PgSession::name_statement(const std::string& name, std::string& server_name, bool& prepared) {
   if (int code = connect()) return code;
   auto [named, added] = server_names_.try_emplace(name);
   if (added) named->second = "k" + std::to_string(server_names_.size());
   server_name = named->second;
-  if (prepared_.count(server_name)) return kOk;
+  prepared = prepared_.count(server_name) > 0;
+  return kOk;
+}
+
+int PgSession::prepare(const std::string& name, const std::string& sql, const PgParams& params,
+                       std::string& server_name) {
+  bool prepared = false;
+  if (int code = name_statement(name, server_name, prepared)) return code;
+  if (prepared) return kOk;
   PgResult p(PQprepare(conn_, server_name.c_str(), sql.c_str(), params.size(), params.types().data()));
   if (!ok(p.get())) return failed(p.get());
   prepared_.insert(server_name);
@@ -177,13 +184,56 @@ int PgSession::prepare(const std::string& name, const std::string& sql, const Pg
 int PgSession::run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out) {
   if (in_transaction()) changing();  // a statement of a transaction may write
   std::string server_name;
-  if (int code = prepare(name, sql, params, server_name)) return code;
+  bool prepared = false;
+  if (int code = name_statement(name, server_name, prepared)) return code;
   std::vector<const char*> values;
   std::vector<int> lengths;
   params.pointers(values, lengths);
   std::vector<int> formats(values.size(), 1);
-  out.reset(PQexecPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(), formats.data(), 1));
+  if (prepared) {
+    out.reset(
+        PQexecPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(), formats.data(), 1));
+    return ok(out.get()) ? kOk : failed(out.get());
+  }
+  // On first use the statement is prepared and run in one round trip.
+  std::vector<PgResult> results;
+  const bool sent = PQenterPipelineMode(conn_) == 1 &&
+                    PQsendPrepare(conn_, server_name.c_str(), sql.c_str(), params.size(), params.types().data()) == 1 &&
+                    PQsendQueryPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(),
+                                        formats.data(), 1) == 1 &&
+                    PQpipelineSync(conn_) == 1;
+  if (!sent || !pipeline_results(results) || results.size() != 2) return lost();
+  if (!ok(results[0].get())) return failed(results[0].get());
+  prepared_.insert(server_name);
+  out = std::move(results[1]);
   return ok(out.get()) ? kOk : failed(out.get());
+}
+
+bool PgSession::pipeline_results(std::vector<PgResult>& results) {
+  // Each command's result is followed by a null; the sync's result ends them all.
+  for (bool ended = true;;) {
+    PGresult* r = PQgetResult(conn_);
+    if (!r) {
+      if (PQstatus(conn_) != CONNECTION_OK) return false;
+      ended = true;
+      continue;
+    }
+    if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+      PQclear(r);
+      return PQexitPipelineMode(conn_) == 1;
+    }
+    if (ended) results.emplace_back(r);
+    else PQclear(r);
+    ended = false;
+  }
+}
+
+int PgSession::lost() {
+  // Nothing can be trusted of a pipeline half sent or half answered: the
+  // connection goes, and the transaction with it.
+  message_ = PQerrorMessage(conn_);
+  drop();
+  return kPathNotFound;
 }
 
 bool PgSession::send_ahead(PgAhead& ahead, const std::string& name, const std::string& sql,
@@ -272,45 +322,24 @@ int PgSession::guarded_write(const std::string& name, const std::string& sql, co
   std::vector<int> lengths;
   params.pointers(values, lengths);
   std::vector<int> formats(values.size(), 1);
-  if (PQenterPipelineMode(conn_) != 1) return failed(nullptr);
-  bool sent = PQsendQueryParams(conn_, "SAVEPOINT kelvanor_write", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
-              PQsendQueryPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(), formats.data(),
-                                  1) == 1 &&
-              PQsendQueryParams(conn_, "RELEASE SAVEPOINT kelvanor_write", 0, nullptr, nullptr, nullptr, nullptr,
-                                0) == 1 &&
-              PQpipelineSync(conn_) == 1;
-  // Each command's result is followed by a null; the sync's result ends them all.
+  std::vector<PgResult> results;
+  const bool sent =
+      PQenterPipelineMode(conn_) == 1 &&
+      PQsendQueryParams(conn_, "SAVEPOINT kelvanor_write", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+      PQsendQueryPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(), formats.data(),
+                          1) == 1 &&
+      PQsendQueryParams(conn_, "RELEASE SAVEPOINT kelvanor_write", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+      PQpipelineSync(conn_) == 1;
+  if (!sent || !pipeline_results(results) || results.size() != 3) return lost();
   int code = kOk;
-  for (int command = 0; sent;) {
-    PGresult* r = PQgetResult(conn_);
-    if (!r) {
-      if (PQstatus(conn_) != CONNECTION_OK) break;
-      ++command;
-      continue;
-    }
-    const ExecStatusType status = PQresultStatus(r);
-    if (status == PGRES_PIPELINE_SYNC) {
-      PQclear(r);
+  for (const PgResult& r : results) {
+    if (PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED && !ok(r.get())) {
+      message_ = PQresultErrorMessage(r.get());
+      code = pg_error(r.get(), conn_);
       break;
     }
-    if (status != PGRES_PIPELINE_ABORTED && !ok(r) && code == kOk) {
-      message_ = PQresultErrorMessage(r);
-      code = pg_error(r, conn_);
-    }
-    if (command == 1 && ok(r)) {
-      out.reset(r);
-    } else {
-      PQclear(r);
-    }
   }
-  if (!sent || PQstatus(conn_) != CONNECTION_OK) {
-    // Nothing can be trusted of a pipeline half sent: the connection goes, and the
-    // transaction with it.
-    message_ = PQerrorMessage(conn_);
-    drop();
-    return kPathNotFound;
-  }
-  PQexitPipelineMode(conn_);
+  if (code == kOk) out = std::move(results[1]);
   if (code != kOk) {
     const std::string why = message_;  // of the write, not of undoing it
     exec("ROLLBACK TO SAVEPOINT kelvanor_write; RELEASE SAVEPOINT kelvanor_write");

@@ -109,9 +109,16 @@ class PgSession {
 
  private:
   explicit PgSession(std::string connection) : connection_(std::move(connection)) {}
-  // Connects and prepares `name` on first use; 0 or the error code. `server_name`
-  // gets the name the statement has on the server.
+  // Connects and gives `name` its name on the server (`server_name`); `prepared`:
+  // whether it is prepared on this connection. 0 or the error code.
+  int name_statement(const std::string& name, std::string& server_name, bool& prepared);
+  // name_statement(), and PREPARE on first use.
   int prepare(const std::string& name, const std::string& sql, const PgParams& params, std::string& server_name);
+  // The results of the commands sent in pipeline mode, one each, read up to the
+  // sync, pipeline mode left; false when the connection failed on the way.
+  bool pipeline_results(std::vector<PgResult>& results);
+  // The connection given up after a pipeline half sent or half answered.
+  int lost();
   int guarded_write(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out);
   int failed(const PGresult* r);
   void drop();
