@@ -90,6 +90,10 @@ class PgSession {
   bool take_ahead(PgAhead& ahead, PgResult& out, int& code);
   // Done with `ahead` (its answer, if it is on the way, is waited for and dropped).
   void forget_ahead(PgAhead& ahead);
+  // Takes in what has come of the answer on the way, without waiting: the server
+  // stops sending when the connection's buffers are full, so a large answer read
+  // only once it is needed would be made only as fast as it is read.
+  void take_in();
 
   // Transactions nest: the outermost is BEGIN ... COMMIT, inner ones savepoints.
   // When the connection goes while COMMIT is under way, so that its answer never
