@@ -24,8 +24,9 @@ bool same_entry(KeyId order, const EntryBound& a, const EntryBound& b) {
 
 // The entry of row `i` of a batch of `order`, as NEXT or PREVIOUS leaves it read.
 EntryBound entry_of(const PGresult* r, int i, KeyId order) {
-  return {EntryBound::Entry, order == kRecordOrder ? std::string() : std::string(pg_bytes(r, i, 1)),
-          pg_number(r, i, 0), true};
+  EntryBound e{EntryBound::Entry, {}, pg_number(r, i, 0), true};
+  if (order != kRecordOrder) pg_bytea(r, i, 1, e.key);
+  return e;
 }
 
 }  // namespace
@@ -68,15 +69,20 @@ PgParams PgEntries::params_of(const Request& q) const {
 int PgEntries::run(const Request& q, PgResult& r) {
   std::string name;
   const std::string& sql = sql_of(q, name);
-  return session_.run(name, sql, params_of(q), r);
+  return session_.run(name, sql, params_of(q), r, PgForm::text);
 }
 
 void PgEntries::decode(const PGresult* r, int i, KeyId order, EntryRow& row) const {
   row.number = pg_number(r, i, 0);
-  if (order != kRecordOrder) row.key.assign(pg_bytes(r, i, 1));
+  if (order != kRecordOrder) pg_bytea(r, i, 1, row.key);
   row.image.resize(layout_.record_length);
   read_record(r, i, 2, layout_, row.image.data());
 }
+
+// Chunks grow from the size of a batch: where the program reads slowly (it looks up
+// other records meanwhile) a small one is read through before it ages, and waiting
+// for one on the way costs another read little.
+int PgEntries::next_size(int rows) { return std::min(2 * rows, kChunk); }
 
 bool PgEntries::chunk_serves() const {
   return chunk_.rows && chunk_.generation == session_.generation() && chunk_.changes == session_.changes() &&
@@ -106,7 +112,7 @@ int PgEntries::read(KeyId order, bool forward, const EntryBound& from, int limit
   if (scan) {
     if (!scanning_ || !chunk_serves()) {
       end_scan();
-      code = next_chunk({order, forward, from, std::max(limit, kChunk)});
+      code = next_chunk({order, forward, from, limit});
     }
     scanning_ = code == kOk;
     if (code == kOk) code = serve(q, rows, count);
@@ -138,7 +144,7 @@ int PgEntries::serve(const Request& q, std::vector<EntryRow>& rows, size_t& coun
     const int n = PQntuples(r);
     if (chunk_.next == n) {
       if (chunk_.last) break;
-      if (int code = next_chunk({q.order, q.forward, entry_of(r, n - 1, q.order), kChunk})) return code;
+      if (int code = next_chunk({q.order, q.forward, entry_of(r, n - 1, q.order), next_size(n)})) return code;
       continue;
     }
     if (count == rows.size()) rows.emplace_back();
@@ -162,7 +168,7 @@ int PgEntries::next_chunk(const Request& q) {
   if (code != kOk) return code;
   const int n = PQntuples(r.get());
   chunk_ = {std::move(r), 0, n < q.limit, asked, session_.generation(), session_.changes()};
-  if (!chunk_.last) send_next_chunk({q.order, q.forward, entry_of(chunk_.rows.get(), n - 1, q.order), kChunk});
+  if (!chunk_.last) send_next_chunk({q.order, q.forward, entry_of(chunk_.rows.get(), n - 1, q.order), next_size(n)});
   return kOk;
 }
 
@@ -170,7 +176,7 @@ void PgEntries::send_next_chunk(const Request& q) {
   std::string name;
   const std::string& sql = sql_of(q, name);
   const uint64_t sent = now_ns();
-  if (!session_.send_ahead(ahead_, name, sql, params_of(q))) return;
+  if (!session_.send_ahead(ahead_, name, sql, params_of(q), PgForm::text)) return;
   ahead_request_ = q;
   ahead_sent_ns_ = sent;
 }

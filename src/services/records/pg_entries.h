@@ -5,10 +5,10 @@
 // batch, and another user's writes are seen within kBatchAge.
 //
 // A long scan (full batches of one size, each taking up where the last one ended)
-// is read in chunks of kChunk entries that the batches are served from, each chunk
-// asked for as soon as the one before it comes: the server reads it while the
-// program works on the last one, and makes one plan per chunk rather than per
-// batch. A chunk serves while it is younger than kBatchAge / 2 and this program
+// is read in chunks, from the size of a batch up to kChunk entries, that the
+// batches are served from, each chunk asked for as soon as the one before it
+// comes: the server reads it while the program works on the last one, and makes
+// one plan per chunk rather than per batch. A chunk serves while it is younger than kBatchAge / 2 and this program
 // has written nothing since it was read, so that every batch served from it still
 // serves a while.
 #pragma once
@@ -26,7 +26,7 @@ namespace kel::records {
 class PgEntries final : public EntrySource {
  public:
   static constexpr std::chrono::milliseconds kBatchAge = kOtherWritesSeenWithin;
-  static constexpr int kChunk = 4096;
+  static constexpr int kChunk = 8192;
 
   PgEntries(const Layout& layout, PgSession& session, const std::string& schema);
   ~PgEntries() override;
@@ -67,6 +67,7 @@ class PgEntries final : public EntrySource {
   int serve(const Request& q, std::vector<EntryRow>& rows, size_t& count);
   int next_chunk(const Request& q);
   void send_next_chunk(const Request& q);
+  static int next_size(int rows);
   bool chunk_serves() const;
   bool ahead_serves() const;
   void end_scan();

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -86,8 +87,14 @@ void PgParams::pointers(std::vector<const char*>& values, std::vector<int>& leng
 }
 
 int64_t pg_number(const PGresult* r, int row, int col) {
-  const auto* p = reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, col));
+  const char* text = PQgetvalue(r, row, col);
   int n = PQgetlength(r, row, col);
+  if (PQfformat(r, col) == 0) {
+    int64_t v = 0;
+    std::from_chars(text, text + n, v);
+    return v;
+  }
+  const auto* p = reinterpret_cast<const uint8_t*>(text);
   uint64_t v = 0;
   for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
   if (n == 4) return int32_t(uint32_t(v));
@@ -97,6 +104,18 @@ int64_t pg_number(const PGresult* r, int row, int col) {
 
 std::string_view pg_bytes(const PGresult* r, int row, int col) {
   return {PQgetvalue(r, row, col), size_t(PQgetlength(r, row, col))};
+}
+
+void pg_bytea(const PGresult* r, int row, int col, std::string& out) {
+  const std::string_view v = pg_bytes(r, row, col);
+  if (PQfformat(r, col) != 0) {
+    out.assign(v);
+    return;
+  }
+  // "\x" and two hex digits a byte: the session's bytea_output (connect()).
+  auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  out.resize(v.size() < 2 ? 0 : (v.size() - 2) / 2);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = char(nibble(v[2 + 2 * i]) << 4 | nibble(v[3 + 2 * i]));
 }
 
 PgSession& PgSession::of(const std::string& connection) {
@@ -144,7 +163,10 @@ int PgSession::connect() {
   // A write that meets another user's lock waits this long, then gives 32, as on
   // the files; a commit returns only once it is on the server's disk, whatever the
   // server's default.
-  return exec("SET lock_timeout = '2s'; SET synchronous_commit = on; SET client_min_messages = warning");
+  // BYTEA in text results comes in hex, whatever the server's default.
+  return exec(
+      "SET lock_timeout = '2s'; SET synchronous_commit = on; SET client_min_messages = warning; "
+      "SET bytea_output = hex");
 }
 
 int PgSession::failed(const PGresult* r) {
@@ -181,7 +203,8 @@ int PgSession::prepare(const std::string& name, const std::string& sql, const Pg
   return kOk;
 }
 
-int PgSession::run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out) {
+int PgSession::run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out,
+                   PgForm form) {
   if (in_transaction()) changing();  // a statement of a transaction may write
   std::string server_name;
   bool prepared = false;
@@ -191,8 +214,8 @@ int PgSession::run(const std::string& name, const std::string& sql, const PgPara
   params.pointers(values, lengths);
   std::vector<int> formats(values.size(), 1);
   if (prepared) {
-    out.reset(
-        PQexecPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(), formats.data(), 1));
+    out.reset(PQexecPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(),
+                             formats.data(), int(form)));
     return ok(out.get()) ? kOk : failed(out.get());
   }
   // On first use the statement is prepared and run in one round trip.
@@ -200,7 +223,7 @@ int PgSession::run(const std::string& name, const std::string& sql, const PgPara
   const bool sent = PQenterPipelineMode(conn_) == 1 &&
                     PQsendPrepare(conn_, server_name.c_str(), sql.c_str(), params.size(), params.types().data()) == 1 &&
                     PQsendQueryPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(),
-                                        formats.data(), 1) == 1 &&
+                                        formats.data(), int(form)) == 1 &&
                     PQpipelineSync(conn_) == 1;
   if (!sent || !pipeline_results(results) || results.size() != 2) return lost();
   if (!ok(results[0].get())) return failed(results[0].get());
@@ -237,7 +260,7 @@ int PgSession::lost() {
 }
 
 bool PgSession::send_ahead(PgAhead& ahead, const std::string& name, const std::string& sql,
-                           const PgParams& params) {
+                           const PgParams& params, PgForm form) {
   forget_ahead(ahead);
   std::string server_name;
   if (in_transaction() || in_flight_ || prepare(name, sql, params, server_name) != kOk) return false;
@@ -246,7 +269,7 @@ bool PgSession::send_ahead(PgAhead& ahead, const std::string& name, const std::s
   params.pointers(values, lengths);
   std::vector<int> formats(values.size(), 1);
   if (PQsendQueryPrepared(conn_, server_name.c_str(), params.size(), values.data(), lengths.data(), formats.data(),
-                          1) != 1) {
+                          int(form)) != 1) {
     // What went out of a statement half sent is not known: the connection goes, as
     // when a statement is lost on the way, and the next one makes it anew.
     message_ = PQerrorMessage(conn_);

@@ -44,9 +44,15 @@ struct PgResultDeleter {
 };
 using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 
-// Binary result columns.
+// The form of a statement's results: binary, or text, which the server makes a
+// little faster (a long scan's rows).
+enum class PgForm { binary = 1, text = 0 };
+
+// Result columns of either form: a number (BIGINT, INTEGER, SMALLINT), the bytes of
+// a TEXT, and the bytes of a BYTEA (decoded from text's hex form).
 int64_t pg_number(const PGresult* r, int row, int col);
 std::string_view pg_bytes(const PGresult* r, int row, int col);
+void pg_bytea(const PGresult* r, int row, int col, std::string& out);
 
 // A read sent before it is needed (the next batch of a long scan), so that the
 // server works on it while the program works on the last one. Owned by the reader
@@ -66,8 +72,9 @@ class PgSession {
   // A live connection, or the error code of why there is none.
   int connect();
   // Runs the statement `name` (prepared from `sql` on first use) with `params`;
-  // binary results in `out`. Returns 0 or the error code.
-  int run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out);
+  // results of `form` in `out`. Returns 0 or the error code.
+  int run(const std::string& name, const std::string& sql, const PgParams& params, PgResult& out,
+          PgForm form = PgForm::binary);
   // A write: inside a transaction it stands or fails alone (a savepoint), so that a
   // refused write leaves the others; outside one it is a transaction of its own. `changed` gets the number of rows it touched.
   int write(const std::string& name, const std::string& sql, const PgParams& params, int64_t& changed,
@@ -82,7 +89,8 @@ class PgSession {
   // with nothing sent, inside a transaction, while another is on the way, or when it
   // cannot be sent. One read is on the way at a time; every other statement waits
   // for its answer first and keeps it in `ahead`.
-  bool send_ahead(PgAhead& ahead, const std::string& name, const std::string& sql, const PgParams& params);
+  bool send_ahead(PgAhead& ahead, const std::string& name, const std::string& sql, const PgParams& params,
+                  PgForm form = PgForm::binary);
   // The answer to `ahead` as run() gives one (`code` 0 or the error code), true;
   // false when it does not tell what a read would give now (this program wrote,
   // began or ended a transaction since it was sent, or the connection is a new one):
