@@ -116,6 +116,7 @@ KEL_LIBPQ(char*, PQgetvalue, (const PGresult* res, int row, int field), (res, ro
 KEL_LIBPQ(int, PQgetlength, (const PGresult* res, int row, int field), (res, row, field))
 KEL_LIBPQ(int, PQgetisnull, (const PGresult* res, int row, int field), (res, row, field))
 KEL_LIBPQ(int, PQntuples, (const PGresult* res), (res))
+KEL_LIBPQ(int, PQnfields, (const PGresult* res), (res))
 KEL_LIBPQ(int, PQfformat, (const PGresult* res, int field), (res, field))
 KEL_LIBPQ(ExecStatusType, PQresultStatus, (const PGresult* res), (res))
 KEL_LIBPQ(char*, PQresultErrorField, (const PGresult* res, int code), (res, code))

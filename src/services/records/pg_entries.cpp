@@ -10,6 +10,12 @@
 namespace kel::records {
 namespace {
 
+// What the connection holds of an answer that nobody reads yet (a Unix socket's
+// buffer about 190 KB): a chunk asked for ahead fits in it, so that the server
+// finishes its statement, and lets go of the table and its snapshot, even when the
+// program stops reading there.
+constexpr size_t kAheadBytes = 160 << 10;
+
 uint64_t now_ns() {
   return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(CoarseClock::now().time_since_epoch())
                       .count());
@@ -20,6 +26,18 @@ uint64_t ns(std::chrono::milliseconds ms) { return uint64_t(std::chrono::nanosec
 // Entries of `order` compare by key value and number; in record order by number.
 bool same_entry(KeyId order, const EntryBound& a, const EntryBound& b) {
   return a.kind == b.kind && a.read == b.read && a.number == b.number && (order == kRecordOrder || a.key == b.key);
+}
+
+// The rows of a chunk of at most `rows` rows like those of `r` that fit in kAheadBytes.
+int rows_in_budget(const PGresult* r, int rows) {
+  const int n = PQntuples(r), columns = PQnfields(r);
+  size_t bytes = 0;
+  for (int i = 0; i < n; ++i) {
+    bytes += 7 + 4 * size_t(columns);  // the message and each value's length
+    for (int c = 0; c < columns; ++c) bytes += size_t(PQgetlength(r, i, c));
+  }
+  const size_t per_row = std::max<size_t>(n > 0 ? bytes / size_t(n) : 1, 1);
+  return int(std::clamp<size_t>(kAheadBytes / per_row, 1, size_t(rows)));
 }
 
 // The entry of row `i` of a batch of `order`, as NEXT or PREVIOUS leaves it read.
@@ -79,10 +97,13 @@ void PgEntries::decode(const PGresult* r, int i, KeyId order, EntryRow& row) con
   read_record(r, i, 2, layout_, row.image.data());
 }
 
-// Chunks grow from the size of a batch: where the program reads slowly (it looks up
-// other records meanwhile) a small one is read through before it ages, and waiting
-// for one on the way costs another read little.
-int PgEntries::next_size(int rows) { return std::min(2 * rows, kChunk); }
+// The chunk after the one of `r`. Chunks grow from the size of a batch: where the
+// program reads slowly (it looks up other records meanwhile) a small one is read
+// through before it ages, and waiting for one on the way costs another read little.
+PgEntries::Request PgEntries::following(const PGresult* r, KeyId order, bool forward) {
+  const int n = PQntuples(r);
+  return {order, forward, entry_of(r, n - 1, order), rows_in_budget(r, std::min(2 * n, kChunk))};
+}
 
 bool PgEntries::chunk_serves() const {
   return chunk_.rows && chunk_.generation == session_.generation() && chunk_.changes == session_.changes() &&
@@ -144,7 +165,7 @@ int PgEntries::serve(const Request& q, std::vector<EntryRow>& rows, size_t& coun
     const int n = PQntuples(r);
     if (chunk_.next == n) {
       if (chunk_.last) break;
-      if (int code = next_chunk({q.order, q.forward, entry_of(r, n - 1, q.order), next_size(n)})) return code;
+      if (int code = next_chunk(following(r, q.order, q.forward))) return code;
       continue;
     }
     if (count == rows.size()) rows.emplace_back();
@@ -168,7 +189,7 @@ int PgEntries::next_chunk(const Request& q) {
   if (code != kOk) return code;
   const int n = PQntuples(r.get());
   chunk_ = {std::move(r), 0, n < q.limit, asked, session_.generation(), session_.changes()};
-  if (!chunk_.last) send_next_chunk({q.order, q.forward, entry_of(chunk_.rows.get(), n - 1, q.order), next_size(n)});
+  if (!chunk_.last) send_next_chunk(following(chunk_.rows.get(), q.order, q.forward));
   return kOk;
 }
 

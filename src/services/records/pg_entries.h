@@ -5,12 +5,15 @@
 // batch, and another user's writes are seen within kBatchAge.
 //
 // A long scan (full batches of one size, each taking up where the last one ended)
-// is read in chunks, from the size of a batch up to kChunk entries, that the
-// batches are served from, each chunk asked for as soon as the one before it
-// comes: the server reads it while the program works on the last one, and makes
-// one plan per chunk rather than per batch. A chunk serves while it is younger than kBatchAge / 2 and this program
-// has written nothing since it was read, so that every batch served from it still
-// serves a while.
+// is read in chunks that the batches are served from, each chunk asked for as soon
+// as the one before it comes: the server reads it while the program works on the
+// last one, and plans once per chunk rather than per batch. Chunks grow from the
+// size of a batch up to kChunk entries, but one asked for ahead is no larger than
+// what the connection holds unread (pg_entries.cpp), so that the server always
+// finishes its statement: a scan the program leaves off keeps nothing running
+// there, no lock on the table. A chunk serves while it is younger than
+// kBatchAge / 2 and this program has written nothing since it was asked for, so
+// that every batch served from it still serves a while.
 #pragma once
 
 #include <chrono>
@@ -67,7 +70,7 @@ class PgEntries final : public EntrySource {
   int serve(const Request& q, std::vector<EntryRow>& rows, size_t& count);
   int next_chunk(const Request& q);
   void send_next_chunk(const Request& q);
-  static int next_size(int rows);
+  static Request following(const PGresult* r, KeyId order, bool forward);
   bool chunk_serves() const;
   bool ahead_serves() const;
   void end_scan();

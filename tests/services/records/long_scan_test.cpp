@@ -2,6 +2,7 @@
 // entries): every entry is read once, in order, whatever else is read meanwhile, and
 // what this program or another user writes ahead of a scan is what the scan reads.
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -11,7 +12,7 @@
 namespace kel::records::testing {
 namespace {
 
-constexpr int kRecords = 12000;
+constexpr int kRecords = 30000;
 
 // A four-character code for n, in the order of n.
 std::string code_of(int n) {
@@ -157,7 +158,27 @@ TEST_P(LongScan, TheNextBatchReadsWhatAnotherUserWroteOnceTheLastHasAged) {
   EXPECT_EQ(scan.name_of(code_of(5000)), "theirs");
 }
 
+// A scan the program stops reading leaves nothing running on the server: what it
+// asked for ahead fits in what the connection holds, so the statement ends and lets
+// go of the table (which another user's BUILD waits for).
+class ServerLongScan : public LongScan {};
+
+TEST_P(ServerLongScan, AScanLeftOffLeavesNoStatementRunning) {
+  file.set(BY_CODE);
+  ASSERT_EQ(step(file, item, true, 7000).size(), 7000u);
+  const std::string running =
+      "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND pid <> pg_backend_pid() AND query LIKE '%" +
+      test_store.server->name() + "%'";
+  std::string count = pg_sql(running);
+  for (int i = 0; i < 500 && count != "0\n"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    count = pg_sql(running);
+  }
+  EXPECT_EQ(count, "0\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, LongScan, kBothStores, store_only_name);
+INSTANTIATE_TEST_SUITE_P(Stores, ServerLongScan, kServerOnly, store_only_name);
 
 }  // namespace
 }  // namespace kel::records::testing
