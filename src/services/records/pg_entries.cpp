@@ -1,6 +1,7 @@
 #include "services/records/pg_entries.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "services/records/error_state.h"
 #include "services/records/pg_codec.h"
@@ -28,7 +29,9 @@ bool same_entry(KeyId order, const EntryBound& a, const EntryBound& b) {
   return a.kind == b.kind && a.read == b.read && a.number == b.number && (order == kRecordOrder || a.key == b.key);
 }
 
-// The rows of a chunk of at most `rows` rows like those of `r` that fit in kAheadBytes.
+// The rows of a chunk of at most `rows` rows like those of `r` that fit in
+// kAheadBytes, a power of two: a chunk's statement has its size in its text, and
+// few sizes make few statements.
 int rows_in_budget(const PGresult* r, int rows) {
   const int n = PQntuples(r), columns = PQnfields(r);
   size_t bytes = 0;
@@ -37,7 +40,8 @@ int rows_in_budget(const PGresult* r, int rows) {
     for (int c = 0; c < columns; ++c) bytes += size_t(PQgetlength(r, i, c));
   }
   const size_t per_row = std::max<size_t>(n > 0 ? bytes / size_t(n) : 1, 1);
-  return int(std::clamp<size_t>(kAheadBytes / per_row, 1, size_t(rows)));
+  const size_t fit = std::clamp<size_t>(kAheadBytes / per_row, 1, size_t(rows));
+  return int(std::bit_floor(fit));
 }
 
 // The entry of row `i` of a batch of `order`, as NEXT or PREVIOUS leaves it read.
@@ -87,6 +91,23 @@ PgParams PgEntries::params_of(const Request& q) const {
 int PgEntries::run(const Request& q, PgResult& r) {
   std::string name;
   const std::string& sql = sql_of(q, name);
+  return session_.run(name, sql, params_of(q), r, PgForm::text);
+}
+
+// A chunk's statement says how many entries it reads: the server then plans it once
+// for every chunk of that size (a plan for a LIMIT it does not know it makes
+// anew each time, for each value).
+std::string PgEntries::chunk_sql(const Request& q, std::string& name) const {
+  std::string sql = sql_of(q, name);
+  const std::string limit = " LIMIT $3";
+  if (sql.size() < limit.size() || sql.compare(sql.size() - limit.size(), limit.size(), limit) != 0) return sql;
+  name += "." + std::to_string(q.limit);
+  return sql.replace(sql.size() - limit.size(), limit.size(), " LIMIT " + std::to_string(q.limit));
+}
+
+int PgEntries::run_chunk(const Request& q, PgResult& r) {
+  std::string name;
+  const std::string sql = chunk_sql(q, name);
   return session_.run(name, sql, params_of(q), r, PgForm::text);
 }
 
@@ -184,7 +205,7 @@ int PgEntries::next_chunk(const Request& q) {
   const uint64_t asked = taken ? ahead_sent_ns_ : now_ns();
   if (!taken) {
     session_.forget_ahead(ahead_);
-    code = run(q, r);
+    code = run_chunk(q, r);
   }
   if (code != kOk) return code;
   const int n = PQntuples(r.get());
@@ -195,7 +216,7 @@ int PgEntries::next_chunk(const Request& q) {
 
 void PgEntries::send_next_chunk(const Request& q) {
   std::string name;
-  const std::string& sql = sql_of(q, name);
+  const std::string sql = chunk_sql(q, name);
   const uint64_t sent = now_ns();
   if (!session_.send_ahead(ahead_, name, sql, params_of(q), PgForm::text)) return;
   ahead_request_ = q;

@@ -66,6 +66,8 @@ class PgEntries final : public EntrySource {
   const std::string& sql_of(const Request& q, std::string& name) const;
   PgParams params_of(const Request& q) const;
   int run(const Request& q, PgResult& r);
+  std::string chunk_sql(const Request& q, std::string& name) const;
+  int run_chunk(const Request& q, PgResult& r);
   // The batch of a scan from chunks: the next chunk taken or read when one runs out.
   int serve(const Request& q, std::vector<EntryRow>& rows, size_t& count);
   int next_chunk(const Request& q);
