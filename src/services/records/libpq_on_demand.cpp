@@ -136,7 +136,6 @@ KEL_LIBPQ(int, PQsendQueryPrepared,
 KEL_LIBPQ(int, PQputCopyData, (PGconn * conn, const char* buffer, int n), (conn, buffer, n))
 KEL_LIBPQ(int, PQputCopyEnd, (PGconn * conn, const char* error), (conn, error))
 KEL_LIBPQ(int, PQflush, (PGconn * conn), (conn))
-KEL_LIBPQ(int, PQconsumeInput, (PGconn * conn), (conn))
 KEL_LIBPQ(int, PQenterPipelineMode, (PGconn * conn), (conn))
 KEL_LIBPQ(int, PQexitPipelineMode, (PGconn * conn), (conn))
 KEL_LIBPQ(int, PQpipelineSync, (PGconn * conn), (conn))

@@ -180,7 +180,6 @@ int PgEntries::read(KeyId order, bool forward, const EntryBound& from, int limit
 }
 
 int PgEntries::serve(const Request& q, std::vector<EntryRow>& rows, size_t& count) {
-  session_.take_in();
   for (int served = 0; served < q.limit;) {
     const PGresult* r = chunk_.rows.get();
     const int n = PQntuples(r);

@@ -306,10 +306,6 @@ bool PgSession::take_ahead(PgAhead& ahead, PgResult& out, int& code) {
   return true;
 }
 
-void PgSession::take_in() {
-  if (in_flight_) PQconsumeInput(conn_);  // a failure shows when the answer is taken
-}
-
 void PgSession::forget_ahead(PgAhead& ahead) {
   if (in_flight_ == &ahead) settle();
   ahead.pending = false;

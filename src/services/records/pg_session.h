@@ -1,9 +1,10 @@
 // The one connection of this program to a PostgreSQL server, shared by every file
 // on it, so that writes to several files can be one transaction. Statements are
-// prepared on first use and remembered for the life of the connection; every value
-// travels as a bound parameter in binary form, never inside the SQL text. A lost
-// connection fails the operation under way with an error code and is made anew by
-// the next one.
+// prepared on first use, in the round trip that first runs them, and remembered for
+// the life of the connection; every value travels as a bound parameter in binary
+// form, never inside the SQL text. A read may be sent ahead of its need (a long
+// scan's next chunk) and its answer taken later. A lost connection fails the
+// operation under way with an error code and is made anew by the next one.
 #pragma once
 
 #include <libpq-fe.h>
@@ -98,10 +99,6 @@ class PgSession {
   bool take_ahead(PgAhead& ahead, PgResult& out, int& code);
   // Done with `ahead` (its answer, if it is on the way, is waited for and dropped).
   void forget_ahead(PgAhead& ahead);
-  // Takes in what has come of the answer on the way, without waiting: the server
-  // stops sending when the connection's buffers are full, so a large answer read
-  // only once it is needed would be made only as fast as it is read.
-  void take_in();
 
   // Transactions nest: the outermost is BEGIN ... COMMIT, inner ones savepoints.
   // When the connection goes while COMMIT is under way, so that its answer never
