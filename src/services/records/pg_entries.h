@@ -40,6 +40,7 @@ class PgEntries final : public EntrySource {
   int first_batch() const override { return 16; }
   bool serves_reads_by_number() const override { return true; }
   void enter() override {}
+  void forget() override { end_scan(); }
   int read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
            size_t& count) override;
   ReadMark mark() override;
