@@ -72,6 +72,8 @@ class LongScan : public ItemFile {
 };
 
 TEST_P(LongScan, ReadsEveryEntryOnceInEachOrderAndDirection) {
+  file.set_file();
+  EXPECT_EQ(codes_to_end(), by_code());  // numbered in the order of their codes
   file.set(BY_CODE);
   EXPECT_EQ(codes_to_end(), by_code());
   file.set(BY_GROUP);
