@@ -24,10 +24,13 @@ constexpr uint16_t kTagBits = 0x7FFF;
 
 AnswerMemo::AnswerMemo(size_t key_length, size_t record_length, size_t wanted, size_t budget)
     : key_length_(key_length), record_length_(record_length), stride_(key_length + record_length) {
-  // A table at most three quarters full keeps the probes short; they compare the
-  // dense tags, not the slots.
+  // A table at most half full keeps the probes short (they compare the dense tags,
+  // not the slots) and finds every key a slot: three quarters full, a few keys in a
+  // thousand found none, each then took another's place, which missed in turn, and
+  // a report over 10^5 installations looked up 450 packages on the file again
+  // after reading them all ahead (a round trip each on a server).
   const size_t fit = std::max<size_t>(budget / (stride_ + sizeof(uint16_t)), 1);
-  slots_ = std::min(fit, std::max<size_t>(wanted + wanted / 3, kProbes));
+  slots_ = std::min(fit, std::max<size_t>(2 * wanted, kProbes));
   tags_.assign(slots_, 0);
   // Untouched until answers are written: the system provides the pages then.
   const size_t bytes = slots_ * stride_;

@@ -34,6 +34,22 @@ TEST(AnswerMemoTest, RemembersRecordsAndRecordsNotOnFile) {
   EXPECT_FALSE(found);
 }
 
+// With room for every record of a file (a report has read them all ahead), every
+// one is found, however often the lookups then remember answers again.
+TEST(AnswerMemoTest, RoomForEveryRecordKeepsEveryOne) {
+  constexpr int kRecords = 20000;
+  AnswerMemo memo(8, 24, kRecords, size_t(64) << 20);
+  for (int n = 0; n < kRecords; ++n) memo.remember(key_of(n), true, image_of(n).data());
+  for (int n = 0; n < kRecords; n += 3) memo.remember(key_of(n), true, image_of(n).data());
+  int missing = 0;
+  for (int n = 0; n < kRecords; ++n) {
+    bool found = false;
+    const char* image = memo.find(key_of(n), found);
+    if (!image || std::string(image, 24) != image_of(n)) ++missing;
+  }
+  EXPECT_EQ(missing, 0);
+}
+
 TEST(AnswerMemoTest, AFullMemoForgetsOldAnswersButNeverMixesThemUp) {
   struct Case {
     size_t wanted, budget;
