@@ -1,5 +1,7 @@
 #include "services/records/pg_codec.h"
 
+#include <charconv>
+
 #include "services/records/field_values.h"
 #include "services/records/record_image.h"
 
@@ -65,13 +67,21 @@ void append_copy_row(std::string& out, const Layout& layout, const char* image) 
 }
 
 void read_record(const PGresult* r, int row, int first, const Layout& layout, char* image) {
+  // A NULL (in a damaged table) comes as no bytes, and reads as an empty value:
+  // blanks, or 0. One result has one form.
+  const bool text = PQfformat(r, first) == 0;
   int col = first;
   for (const FieldSpec& f : layout.fields) {
-    if (PQgetisnull(r, row, col)) {
-      f.type == FieldType::String ? load_text(f, nullptr, 0, image) : write_int(image + f.offset, f.length, 0);
-    } else if (f.type == FieldType::String) {
-      std::string_view text = pg_bytes(r, row, col);
-      load_text(f, text.data(), text.size(), image);
+    const char* value = PQgetvalue(r, row, col);
+    const int length = PQgetlength(r, row, col);
+    if (f.type == FieldType::String) {
+      load_text(f, value, size_t(length), image);
+    } else if (length == 0) {
+      write_int(image + f.offset, f.length, 0);
+    } else if (text) {
+      int64_t v = 0;
+      std::from_chars(value, value + length, v);
+      write_int(image + f.offset, f.length, v);
     } else {
       write_int(image + f.offset, f.length, pg_number(r, row, col));
     }

@@ -33,13 +33,15 @@ bool same_entry(KeyId order, const EntryBound& a, const EntryBound& b) {
 // kAheadBytes, a power of two: a chunk's statement has its size in its text, and
 // few sizes make few statements.
 int rows_in_budget(const PGresult* r, int rows) {
-  const int n = PQntuples(r), columns = PQnfields(r);
-  size_t bytes = 0;
-  for (int i = 0; i < n; ++i) {
+  // The rows' size from a sample of them.
+  constexpr int kSample = 32;
+  const int n = PQntuples(r), columns = PQnfields(r), step = std::max(n / kSample, 1);
+  size_t bytes = 0, sampled = 0;
+  for (int i = 0; i < n; i += step, ++sampled) {
     bytes += 7 + 4 * size_t(columns);  // the message and each value's length
     for (int c = 0; c < columns; ++c) bytes += size_t(PQgetlength(r, i, c));
   }
-  const size_t per_row = std::max<size_t>(n > 0 ? bytes / size_t(n) : 1, 1);
+  const size_t per_row = std::max<size_t>(sampled > 0 ? bytes / sampled : 1, 1);
   const size_t fit = std::clamp<size_t>(kAheadBytes / per_row, 1, size_t(rows));
   return int(std::bit_floor(fit));
 }
