@@ -5,6 +5,7 @@
 #include "services/records/pg_codec.h"
 #include "services/records/pg_entries.h"
 #include "services/records/pg_file_check.h"
+#include "services/records/pg_lookups.h"
 #include "services/records/pg_schema.h"
 
 namespace kel::records {
@@ -38,6 +39,7 @@ class PostgresStore final : public RecordStore {
   int build() override { return pg_schema::build(session_, setting_.schema, layout_); }
 
   int get(KeyId key, const std::string& value, char* image, int64_t& number) override {
+    if (int code = kOk; lookups_.answer(key, value, image, number, code)) return code;
     PgParams p;
     p.bytes(value);
     return read_one(name_ + "get" + std::to_string(key), by_key_sql_[key], p, image, number);
@@ -230,6 +232,7 @@ class PostgresStore final : public RecordStore {
   std::string meta_ = sql::quoted(setting_.schema) + ".kelvanor";
   sql::TableSql table_;
   PgEntries entries_{layout_, session_, setting_.schema};
+  PgLookups lookups_{layout_, session_, table_, name_};
   int writes_ = 0;  // begin_writes() not yet ended
   uint64_t generation_ = 0;
   // The SQL of the statements run most, made once.
