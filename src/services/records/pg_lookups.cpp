@@ -11,7 +11,9 @@
 namespace kel::records {
 namespace {
 
-constexpr int kRisingToReadAhead = 3;
+// Lookups in no order rise this often in a row once in 40,320.
+constexpr int kRisingToReadAhead = 8;
+constexpr int kFewestAhead = 16;
 constexpr int kMostAhead = 256;
 
 uint64_t now_ns() {
@@ -51,7 +53,10 @@ int PgLookups::read_ahead(KeyId key, Run& run, const std::string& value) {
   run.read_ns = asked;
   run.generation = session_.generation();
   run.changes = session_.changes();
-  run.size = std::min(2 * run.size, kMostAhead);
+  // Larger while what was read ahead answers further reads; lookups that rose by
+  // chance (in no order) read little.
+  run.size = run.answered > 0 ? std::min(2 * run.size, kMostAhead) : kFewestAhead;
+  run.answered = 0;
   return kOk;
 }
 
@@ -60,7 +65,9 @@ bool PgLookups::answer(KeyId key, const std::string& value, char* image, int64_t
   Run& run = runs_[size_t(key)];
   run.rising = !run.last.empty() && value > run.last ? run.rising + 1 : 0;
   run.last = value;
-  if (!serves(run, value)) {
+  if (serves(run, value)) {
+    ++run.answered;
+  } else {
     if (run.rising < kRisingToReadAhead) return false;
     code = read_ahead(key, run, value);
     if (code != kOk) return true;

@@ -1,6 +1,6 @@
 // Reads by a unique key whose values keep rising, as a report looks up the record
 // of each group of a walk in that key's order (the publisher of each author in
-// turn): once three have risen in a row, one round trip reads the records from the
+// turn): once eight have risen in a row, one round trip reads the records from the
 // value looked up on, and the next reads by that key are answered from them while
 // they serve (kOtherWritesSeenWithin / 2, and nothing written through this
 // session since), as a batch of sequential reads is.
@@ -31,6 +31,7 @@ class PgLookups {
     std::string last;  // the value looked up last
     int rising = 0;    // lookups in a row, each above the one before
     int size = 16;     // of the next read ahead
+    int answered = 0;  // reads answered from the last one
     PgResult rows;     // read ahead: the records from keys.front() on
     std::vector<std::string> keys;
     bool to_end = false;  // no record beyond them
