@@ -34,9 +34,7 @@ class ReadAhead::Reader {
  public:
   Reader(const Layout& layout, const std::string& path, KeyId order)
       : layout_(layout), record_order_(order == kRecordOrder) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) return;
-    exec(db_, "PRAGMA mmap_size = 1073741824");
-    refuse_unknown_names(db_);
+    if (open_reading_connection(path, db_) != SQLITE_OK) return;
     const sql::TableSql table = schema::table_sql(layout);
     const bool record_order = order == kRecordOrder;
     const std::string key = sql::order_column(layout, order);

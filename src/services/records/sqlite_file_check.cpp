@@ -58,8 +58,7 @@ FileCheck check_sqlite_file(const Layout& layout, const std::string& path,
                             const std::function<void(int64_t)>& progress) {
   FileCheck result;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc == SQLITE_OK) refuse_unknown_names(db);
+  int rc = open_reading_connection(path, db);
   if (rc == SQLITE_OK) rc = exec(db, "BEGIN");  // both passes see one state of the file
   if (rc == SQLITE_OK) rc = integrity(db, result);
   if (rc == SQLITE_OK) rc = stored_keys(db, layout, result, progress);

@@ -30,9 +30,8 @@ constexpr int kBusyTimeoutMs = 2000;
 // Every commit synced to disk before it returns. Reads go through a memory map of
 // the file and a page cache of 16 MiB rather than read(2) copies.
 // The stamp's TEMP triggers live in memory, not in a temporary file.
-constexpr const char* kConnectionSettings =
-    "PRAGMA synchronous = FULL; PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -16384; "
-    "PRAGMA temp_store = MEMORY";
+const std::string kConnectionSettings = std::string("PRAGMA synchronous = FULL; ") + kMapped +
+                                       "; PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY";
 
 bool is_writable(const std::string& path, const struct stat& st) {
   // A file without any write permission is read-only for everyone, root included,

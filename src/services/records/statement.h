@@ -1,4 +1,5 @@
-// A prepared SQLite statement that finalizes itself, and running plain SQL.
+// A prepared SQLite statement that finalizes itself, running plain SQL, and the
+// read-only connections that work beside a store's own.
 #pragma once
 
 #include <sqlite3.h>
@@ -59,6 +60,10 @@ inline void refuse_unknown_names(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
 }
 
+// How much of a file a connection reads through a memory map rather than read(2)
+// copies, as a PRAGMA.
+inline constexpr const char* kMapped = "PRAGMA mmap_size = 1073741824";
+
 // Runs `sql` (one or more statements without results); returns the SQLite result code.
 inline int exec(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
@@ -87,5 +92,16 @@ struct ResetOnExit {
     sqlite3_clear_bindings(stmt);
   }
 };
+
+// A connection of its own that only reads the file at `path`, beside the one its
+// store holds (a structural check, a walk read ahead), set up as that one reads:
+// the file mapped, unknown names refused. Returns the SQLite result code; `db` is
+// to be closed whatever it is.
+inline int open_reading_connection(const std::string& path, sqlite3*& db) {
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  refuse_unknown_names(db);
+  return exec(db, kMapped);
+}
 
 }  // namespace kel::records

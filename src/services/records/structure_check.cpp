@@ -10,17 +10,14 @@ void StructureCheck::start(const std::string& path) {
   stop();
   code_ = 0;
   // Opened here, so that stop() can interrupt it from the first moment.
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = open_reading_connection(path, db_);
   if (rc != SQLITE_OK) {
     code_ = sqlite_error(rc);
     sqlite3_close_v2(db_);
     db_ = nullptr;
     return;
   }
-  thread_ = std::thread([this] {
-    exec(db_, "PRAGMA mmap_size = 1073741824");
-    code_ = schema::quick_check(db_);
-  });
+  thread_ = std::thread([this] { code_ = schema::quick_check(db_); });
 }
 
 int StructureCheck::verdict() {
