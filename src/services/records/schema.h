@@ -19,6 +19,8 @@ using sql::kApplicationId;
 using sql::kVersion;
 
 std::string table(const Layout& layout);
+// The file's record count, kept beside the records (RECORDS).
+inline constexpr const char* kRecordCount = "SELECT value FROM kelvanor WHERE name = 'records'";
 // The statements of the file's table, with SQLite's parameters (?1).
 sql::TableSql table_sql(const Layout& layout);
 // The history table (history.h), made when the file lacks it.

@@ -10,7 +10,7 @@ namespace kel::records {
 
 void SqliteEntries::prepare(sqlite3* db) {
   auto prep = [&](Statement& s, const std::string& sql) { s.defer(db, sql); };
-  prep(records_, "SELECT value FROM kelvanor WHERE name = 'records'");
+  prep(records_, schema::kRecordCount);
   const sql::TableSql table = schema::table_sql(layout_);
   orders_.resize(layout_.keys.size() + 1);
   for (KeyId order = kRecordOrder; order < KeyId(layout_.keys.size()); ++order) {

@@ -366,7 +366,7 @@ class SqliteStore final : public RecordStore {
     prep(released, "RELEASE kelvanor_change");
     prep(rolled_back, "ROLLBACK TO kelvanor_change");
     prep(by_number, table.by_number());
-    prep(counted, "SELECT value FROM kelvanor WHERE name = 'records'");
+    prep(counted, schema::kRecordCount);
     prep(noted, "SELECT value FROM kelvanor WHERE name = 'note'");
     prep(note_written, "INSERT OR REPLACE INTO kelvanor VALUES ('note', ?1)");
     prep(note_erased, "DELETE FROM kelvanor WHERE name = 'note'");
