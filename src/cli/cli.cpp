@@ -55,12 +55,13 @@ int enter_directory(const std::string& dir) {
   return kDone;
 }
 
-// Moves to the data directory and opens the data files, for a command that only
-// reads them (its stores then never write) or one that writes; 0 when that worked.
-int enter_data_directory(const std::string& dir, data::Access access) {
+// Moves to the data directory and opens the data files (all five, or those of
+// `files`), for a command that only reads them (its stores then never write) or one
+// that writes; 0 when that worked.
+int enter_data_directory(const std::string& dir, data::Access access, data::FileSet files = data::kAllFiles) {
   if (access == data::Access::ReadOnly) records::open_for_reading_only();
   if (int status = enter_directory(dir)) return status;
-  if (std::string why = open_data_files(access); !why.empty()) return fail(why);
+  if (std::string why = open_data_files(access, files); !why.empty()) return fail(why);
   return kDone;
 }
 
@@ -170,10 +171,11 @@ int run_subcommand(int argc, char** argv) {
         return int(kUsage);
       }
       report.output = from_here(report.output, dir);
-      if (int status = enter_data_directory(dir, data::Access::ReadOnly)) return status;
-      // The program's own files are known only in the data directory.
-      if (int status = refuse_output(report.output)) return status;
-      return run_report_request(report);
+      return run_report_request(report, [&](data::FileSet reads) {
+        if (int status = enter_data_directory(dir, data::Access::ReadOnly, reads)) return status;
+        // Elsewhere, the program's own files are those of the data directory.
+        return dir.empty() ? 0 : refuse_output(report.output);
+      });
     };
   });
 

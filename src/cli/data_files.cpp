@@ -27,8 +27,13 @@ std::string why(const records::IndexedFile& file) {
 
 }  // namespace
 
-std::string open_data_files(data::Access access) {
+std::string open_data_files(data::Access access, data::FileSet files) {
+  if (files & data::kSbsFile) files |= data::kRegFile | data::kUseFile;
+  data::FileSet place = 1;
   for (records::IndexedFile* file : data::data_files()) {
+    const bool wanted = files & place;
+    place <<= 1;
+    if (!wanted) continue;
     file->open();
     if (records::errorcode() == records::kOk) continue;
     std::string failure = why(*file);

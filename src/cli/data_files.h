@@ -12,9 +12,11 @@
 
 namespace kel::cli {
 
-// Opens CAT, PUB, REG, USE and SBS. Empty on success; else what went wrong, in
-// words, and every file is closed again.
-std::string open_data_files(data::Access access);
+// Opens the files of `files` (CAT, PUB, REG, USE and SBS unless told fewer; with
+// SBS always the two whose records the installations name, which tell of a change
+// of them left unfinished). Empty on success; else what went wrong, in words, and
+// every file is closed again.
+std::string open_data_files(data::Access access, data::FileSet files = data::kAllFiles);
 // For files opened to be read only: empty when the structural check that ran
 // beside the reads found every open file sound (waiting for it), else which file
 // is damaged, in words. Asked before a command tells of its success.

@@ -51,7 +51,7 @@ std::string limit_as_typed(std::string_view utf8, std::string& bytes) {
 
 }  // namespace
 
-int run_report_request(const ReportRequest& request) {
+int run_report_request(const ReportRequest& request, const std::function<int(data::FileSet)>& open_files) {
   const reports::CatalogueEntry* report = reports::find_report(request.name);
   if (!report) {
     std::fprintf(stderr, "kelvanor: no report named %s (try kelvanor report --help)\n", request.name.c_str());
@@ -68,6 +68,7 @@ int run_report_request(const ReportRequest& request) {
       return fail(std::string(option) + ": " + why, kUsage);
   }
   const reports::Limits limits = reports::limits_as_typed(from, to);
+  if (int status = open_files(report->reads)) return status;
   const reports::RunOptions unattended{.attended = false,
                                        .clock = [&request] { return request.clock ? *request.clock : now(); }};
   const auto produce_into = [&](std::FILE* stream, const std::string& name) {

@@ -233,6 +233,7 @@ Recovery recover_unfinished_changes(Access access) {
   Recovery found;
   for (const Owner* o : {&software_owner(), &system_owner()}) {
     IndexedFile& file = o->file();
+    if (!file.is_open()) continue;  // nothing is read of it or of the installations
     const Finished f =
         access == Access::ReadOnly ? Finished{!file.note().empty(), errorcode()} : finish_if_unfinished(*o);
     if (f.code != kOk) return {&file, f.code};

@@ -71,10 +71,11 @@ struct Recovery {
   int code = 0;  // ReadWrite: 0 when it is now finished, else the code that stopped it
 };
 
-// Run by the opener of the data files, once all five are open and before anything
-// reads them. ReadWrite finishes what was left unfinished; ReadOnly writes nothing
-// and only tells which file has a change left (the caller then asks for a start of
-// the program that may write).
+// Run by the opener of the data files, once they are open and before anything
+// reads them; an owner's file left closed is not asked (the command reads neither
+// it nor the installations). ReadWrite finishes what was left unfinished; ReadOnly
+// writes nothing and only tells which file has a change left (the caller then asks
+// for a start of the program that may write).
 Recovery recover_unfinished_changes(Access access);
 
 }  // namespace kel::data

@@ -95,6 +95,12 @@ records::IndexedFile& sbs_file();
 // The five files in the order they are opened: CAT, PUB, REG, USE, SBS.
 std::array<records::IndexedFile*, 5> data_files();
 
+// Some of the five files, one bit each by their place in data_files(): what a
+// command that needs only some of them opens.
+using FileSet = unsigned;
+inline constexpr FileSet kCatFile = 1, kPubFile = 2, kRegFile = 4, kUseFile = 8, kSbsFile = 16;
+inline constexpr FileSet kAllFiles = kCatFile | kPubFile | kRegFile | kUseFile | kSbsFile;
+
 // Closes all five files and clears the buffers (tests start each case afresh).
 void close_all_files();
 

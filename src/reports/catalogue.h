@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "data/records.h"
 #include "reports/report_frame.h"
 
 namespace kel::reports {
@@ -15,6 +16,7 @@ struct CatalogueEntry {
   std::string_view menu_text;  // what the main menu shows for it
   const ReportDef& (*definition)();  // which holds the report's title
   void (*procedure)();               // runs it from the screens
+  data::FileSet reads;               // the file it walks and those it looks records up in
   bool limits = false;               // asks for the range of system/user ids first
 };
 

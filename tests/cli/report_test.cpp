@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cli/cli_fixture.h"
+#include "reports/catalogue.h"
 #include "reports/limits.h"
 #include "reports/listings.h"
 #include "reports/special_reports.h"
@@ -152,7 +153,7 @@ TEST_F(ReportCliTest, AFileThatNeedsRepairIsToldAndLeftAlone) {
   add_sound_inventory();
   sql("SWSBS010.DAT", "DROP INDEX SBS_BY_SYSTEMID");
   const std::string before = read_file("SWSBS010.DAT");
-  const Result r = kelvanor("report swusel");
+  const Result r = kelvanor("report swusers");
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_NE(r.err.find("SWSBS010.DAT: KEY FILE MUST BE REBUILT; start kelvanor to repair it"), std::string::npos)
       << r.err;
@@ -184,10 +185,39 @@ TEST_F(ReportCliTest, AFileThatReadsAsFewerRecordsThanItHoldsFailsTheReportsThat
 TEST_F(ReportCliTest, AMissingFileIsAnErrorNotANewFile) {
   data::close_all_files();
   std::remove("SWPUB010.DAT");
-  const Result r = kelvanor("report swcatl");
+  const Result r = kelvanor("report swregl");  // which looks publishers up
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_NE(r.err.find("SWPUB010.DAT: FILE NOT FOUND"), std::string::npos) << r.err;
   EXPECT_FALSE(exists("SWPUB010.DAT"));
+}
+
+// A report opens only the files it reads: without the others it gives the bytes
+// the screens give with all five, and their absence is none of its business.
+TEST_F(ReportCliTest, AReportNeedsOnlyTheFilesItReads) {
+  add_sound_inventory();
+  const reports::Limits unbounded = reports::limits_as_typed("", "");
+  data::LIMIT_FROM = unbounded.from;
+  data::LIMIT_TO = unbounded.to;
+  std::vector<std::string> from_screens;
+  for (const reports::CatalogueEntry& report : reports::report_catalogue())
+    from_screens.push_back(produce_to_disk(report.definition(), "SCREENS.TXT"));
+  data::close_all_files();
+  const auto files = data::data_files();
+  std::filesystem::create_directory("aside");
+  for (size_t r = 0; r < reports::kReportCount; ++r) {
+    const reports::CatalogueEntry& report = reports::report_catalogue()[r];
+    SCOPED_TRACE(report.name);
+    std::vector<std::string> moved;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (report.reads & (data::FileSet(1) << i)) continue;
+      moved.emplace_back(files[i]->layout().file_name);
+      std::filesystem::rename(moved.back(), "aside/" + moved.back());
+    }
+    const Result run = kelvanor("report " + std::string(report.name) + " --output some.txt", kFixedClock);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(read_file("some.txt"), from_screens[r]);
+    for (const std::string& file : moved) std::filesystem::rename("aside/" + file, file);
+  }
 }
 
 }  // namespace

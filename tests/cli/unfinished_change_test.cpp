@@ -43,7 +43,7 @@ class UnfinishedChangeTest : public CliTest {
 TEST_F(UnfinishedChangeTest, ACommandThatOnlyReadsLeavesItAndSaysHowToFinishIt) {
   write_file("cats.csv", "CATEGORY,DESCRIPTION\nGR,Graphics\n");
   const std::vector<std::string> before = state();
-  for (const char* args : {"check", "report swuserl", "export -t software out.csv", "import -n -t categories cats.csv"}) {
+  for (const char* args : {"check", "report swusers", "export -t software out.csv", "import -n -t categories cats.csv"}) {
     SCOPED_TRACE(args);
     const Result r = kelvanor(args);
     EXPECT_EQ(r.exit_code, 3);

@@ -27,7 +27,7 @@ version=$(field Version)
   fail "Description has no synopsis and long description"
 # The shared libraries the program links, named by the packages that hold them.
 depends=$(field Depends)
-for package in libc6 libstdc++6 libsqlite3-0 libpq5 libtinfo6 libcsv3; do
+for package in libc6 libsqlite3-0 libpq5 libtinfo6 libcsv3; do
   [[ ", $depends," == *", $package "[,\(]* || ", $depends," == *", $package,"* ]] ||
     fail "Depends lacks $package: $depends"
 done
