@@ -93,21 +93,31 @@ Objects stamp_triggers(const Layout& layout) {
   return o;
 }
 
-// 0 when every object stands as made, 46 when one is missing or altered.
-int check_objects(sqlite3* db, const Objects& expected) {
+// The file's named objects as name -> the SQL that made them; 36 when they cannot
+// be read.
+int read_objects(sqlite3* db, Objects& found) {
   Statement stmt;
   int rc;
-  Objects found;
   if (stmt.prepare(db, "SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL") != SQLITE_OK) {
     return kInvalidDataFile;
   }
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) found[quoted(column_string(stmt, 0))] = column_string(stmt, 1);
-  if (rc != SQLITE_DONE) return sqlite_error(rc);
+  return rc == SQLITE_DONE ? kOk : sqlite_error(rc);
+}
+
+// 0 when every object stands as made, 46 when one is missing or altered.
+int check_objects(const Objects& found, const Objects& expected) {
   for (const auto& [name, sql] : expected) {
     auto it = found.find(name);
     if (it == found.end() || it->second != sql) return kKeysMustBeRebuilt;
   }
   return kOk;
+}
+
+int check_objects(sqlite3* db, const Objects& expected) {
+  Objects found;
+  const int code = read_objects(db, found);
+  return code == kOk ? check_objects(found, expected) : code;
 }
 
 // The kelvanor table as name -> value; 36 when it cannot be read.
@@ -232,10 +242,12 @@ int check(sqlite3* db, const Layout& layout) {
 }
 
 int check_indexes(sqlite3* db, const Layout& layout) {
+  Objects found;
+  if (int code = read_objects(db, found); code != kOk) return code;
   // Each key as made now, or as files made before made it.
   for (const KeySpec& k : layout.keys) {
-    int code = check_objects(db, key_objects(layout, k, holds_record(layout, k)));
-    if (code == kKeysMustBeRebuilt && holds_record(layout, k)) code = check_objects(db, key_objects(layout, k, false));
+    int code = check_objects(found, key_objects(layout, k, holds_record(layout, k)));
+    if (code == kKeysMustBeRebuilt && holds_record(layout, k)) code = check_objects(found, key_objects(layout, k, false));
     if (code != kOk) return code;
   }
   return kOk;
