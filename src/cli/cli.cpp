@@ -173,8 +173,9 @@ int run_subcommand(int argc, char** argv) {
       report.output = from_here(report.output, dir);
       return run_report_request(report, [&](data::FileSet reads) {
         if (int status = enter_data_directory(dir, data::Access::ReadOnly, reads)) return status;
-        // Elsewhere, the program's own files are those of the data directory.
-        return dir.empty() ? 0 : refuse_output(report.output);
+        // The program's own files are known only in the data directory, once open
+        // (SQLite makes the -shm and -wal beside a file as it opens it).
+        return refuse_output(report.output);
       });
     };
   });

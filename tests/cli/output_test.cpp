@@ -129,6 +129,17 @@ TEST_F(OutputTest, NoWayOfNamingReachesTheProgramsOwnFiles) {
   }
   EXPECT_EQ(read_file("ERROR.LOG") + read_file("SWREG010.DAT"), before);
   EXPECT_TRUE(fs::is_symlink("packages.txt"));
+  // A link to the -shm that SQLite makes beside a data file only as the command
+  // opens it.
+  fs::create_symlink("SWCAT010.DAT-shm", "index.txt");
+  for (const Writer& writer : kWriters) {
+    const std::string command = with_name(writer.command, "index.txt");
+    SCOPED_TRACE(command);
+    for (const char* side : {"SWCAT010.DAT-shm", "SWCAT010.DAT-wal"}) fs::remove(side);
+    const Result r = kelvanor(command);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("one of the program's own files"), std::string::npos) << r.err;
+  }
 }
 
 // A file written anew keeps who may read it: a private file stays private.
