@@ -135,13 +135,15 @@ void ReadAhead::stop() {
 }
 
 // Each thread makes the next range (on the index, under the lock, so that the
-// ranges follow each other), then reads its entries without the lock.
+// ranges follow each other), then reads its entries without the lock. Once the
+// last range is made the threads end, and close their connections while the
+// caller is still busy with what they read.
 void ReadAhead::work() {
   Reader reader(layout_, path_, order_);
   std::unique_lock lock(mutex_);
   for (;;) {
-    wanted_.wait(lock, [&] { return stopping_ || (!reached_end_ && batches_.size() < kBatchesAhead); });
-    if (stopping_) return;
+    wanted_.wait(lock, [&] { return stopping_ || reached_end_ || batches_.size() < kBatchesAhead; });
+    if (stopping_ || reached_end_) return;
     Batch& batch = batches_.emplace_back();  // a deque keeps it in place while others are added
     if (!spare_.empty()) {
       batch.rows = std::move(spare_.back());
@@ -150,6 +152,7 @@ void ReadAhead::work() {
     batch.after = next_;
     batch.code = reader.bound_after(batch.after, batch.upto);
     reached_end_ = batch.code != kOk || batch.upto.end;
+    if (reached_end_) wanted_.notify_all();
     next_ = batch.upto;
     if (batch.code == kOk) {
       lock.unlock();

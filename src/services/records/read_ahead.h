@@ -32,8 +32,14 @@ class ReadAhead {
   // The batch size from which a walk counts as long.
   static constexpr int kLongWalk = 1024;
   // The records a file must hold for its walks to be read ahead: in a smaller one
-  // starting the threads and their connections cost more than they saved.
+  // starting the threads and their connections cost more than they saved. A walk
+  // that reads an index alone (a covering key) or the table in its own order gains
+  // only from about 50,000 records (10^4 installations by system/user took 1.2x as
+  // long read ahead); one by a key whose index leaves the record in the table, which
+  // it seeks for every entry, already from 8,192 (10^4 packages by publisher or by
+  // category: 0.85x).
   static constexpr int64_t kWorthwhile = 50000;
+  static constexpr int64_t kWorthwhileWithSeeks = 8192;
 
   ReadAhead(const Layout& layout, std::string path) : layout_(layout), path_(std::move(path)) {}
   ~ReadAhead() { stop(); }

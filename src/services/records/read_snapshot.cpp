@@ -40,7 +40,8 @@ void ReadSnapshot::leave() {
 }
 
 int64_t ReadSnapshot::data_version() {
-  if (version_ < 0) {
+  // Outside a snapshot every statement reads the latest commit: so must this.
+  if (version_ < 0 || !open_) {
     ResetOnExit reset{data_version_};
     if (sqlite3_step(data_version_) == SQLITE_ROW) version_ = sqlite3_column_int64(data_version_, 0);
   }

@@ -25,6 +25,15 @@ sql::TableSql table_sql(const Layout& layout) {
 
 std::string create_history_sql() { return sql::create_history(quoted(sql::kHistoryTable), "INTEGER PRIMARY KEY"); }
 
+bool holds_record(const Layout& layout, const KeySpec& key) {
+  for (int f = 0; f < int(layout.fields.size()); ++f) {
+    bool found = false;
+    for (int c : key.components) found |= c == f;
+    if (!found) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // A trigger that adds one to the kelvanor row `counter` on every `event` of the
@@ -40,16 +49,6 @@ constexpr const char* kWriteEvents[] = {"INSERT", "UPDATE", "DELETE"};
 
 // The objects a file must hold exactly as made: name (quoted) and SQL.
 using Objects = std::map<std::string, std::string>;
-
-// Whether every field of the layout is a component of `key`.
-bool holds_record(const Layout& layout, const KeySpec& key) {
-  for (int f = 0; f < int(layout.fields.size()); ++f) {
-    bool found = false;
-    for (int c : key.components) found |= c == f;
-    if (!found) return false;
-  }
-  return true;
-}
 
 const char* const kUniqueEvents[] = {"INSERT", "UPDATE"};
 

@@ -63,6 +63,9 @@ int quick_check(sqlite3* db);
 // as the index would). Files made before keep the plain index, which check()
 // accepts; BUILD makes the covering one.
 std::string key_sql(const Layout& layout, const KeySpec& key);
+// Whether every field of the layout is a component of `key`: the layouts whose key
+// indexes are made in the covering form.
+bool holds_record(const Layout& layout, const KeySpec& key);
 // Drops what key_sql makes, where it exists.
 std::string drop_key_sql(const Layout& layout, const KeySpec& key);
 // Whether two records hold one value of unique key `key` while its index cannot

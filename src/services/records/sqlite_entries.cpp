@@ -2,8 +2,8 @@
 
 #include "services/records/error_state.h"
 #include "services/records/order_queries.h"
-#include "services/records/sqlite_codec.h"
 #include "services/records/schema.h"
+#include "services/records/sqlite_codec.h"
 #include "services/records/sqlite_error.h"
 
 namespace kel::records {
@@ -25,9 +25,11 @@ void SqliteEntries::prepare(sqlite3* db) {
   }
 }
 
-bool SqliteEntries::worth_reading_ahead() {
+bool SqliteEntries::worth_reading_ahead(KeyId order) {
+  const bool seeks = order != kRecordOrder && !schema::holds_record(layout_, layout_.keys[size_t(order)]);
   ResetOnExit reset{records_};
-  return sqlite3_step(records_) == SQLITE_ROW && sqlite3_column_int64(records_, 0) >= ReadAhead::kWorthwhile;
+  return sqlite3_step(records_) == SQLITE_ROW &&
+         sqlite3_column_int64(records_, 0) >= (seeks ? ReadAhead::kWorthwhileWithSeeks : ReadAhead::kWorthwhile);
 }
 
 int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
@@ -59,7 +61,7 @@ int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int l
     read_record(stmt, 2, layout_, row.image.data());
   }
   if (rc != SQLITE_DONE) return sqlite_error(rc);
-  if (long_walk && count == size_t(limit) && worth_reading_ahead()) {
+  if (long_walk && count == size_t(limit) && worth_reading_ahead(order)) {
     ahead_version_ = reads_.data_version();
     ahead_.start(order, rows[count - 1]);
   }
