@@ -162,14 +162,18 @@ TEST_F(ReportCliTest, AFileThatNeedsRepairIsToldAndLeftAlone) {
 
 // A table page that reads as fewer rows than it holds, in the file the report walks
 // or in one it looks records up in: the report fails, and no output file is left.
-// A report that never reads the file is not misled by it.
-TEST_F(ReportCliTest, AFileThatReadsAsFewerRecordsThanItHoldsFailsTheReportsThatReadIt) {
+// A report that never reads the file is not misled by it. Both in a small file
+// (checked at once, on the reads' own connection) and a larger one (checked on a
+// connection and thread of its own, beside the reads).
+class DamagedFileTest : public CliTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DamagedFileTest, AFileThatReadsAsFewerRecordsThanItHoldsFailsTheReportsThatReadIt) {
   add_cat("WP", "Word Processing");
-  add_many(data::use_file(), &data::USE, 2000, [](int i) {
+  add_many(data::use_file(), &data::USE, GetParam(), [](int i) {
     data::USE.SYSTEMID = "S" + std::to_string(10000 + i);
     data::USE.DESCRIPTION = "System number " + std::to_string(i);
   });
-  add_sbs("WORD", "S10500");
+  add_sbs("WORD", "S10100");
   data::close_all_files();
   damage_second_leaf("SWUSE010.DAT", "USE");
   for (const char* command : {"report swusel --output out.txt", "report swusel", "report swsuplu --output out.txt"}) {
@@ -181,6 +185,11 @@ TEST_F(ReportCliTest, AFileThatReadsAsFewerRecordsThanItHoldsFailsTheReportsThat
   }
   EXPECT_EQ(kelvanor("report swcatl --output out.txt").exit_code, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(SmallAndLarger, DamagedFileTest, ::testing::Values(200, 2000),
+                         [](const ::testing::TestParamInfo<int>& systems) {
+                           return std::to_string(systems.param) + "Systems";
+                         });
 
 TEST_F(ReportCliTest, AMissingFileIsAnErrorNotANewFile) {
   data::close_all_files();

@@ -117,7 +117,7 @@ class SqliteStore final : public RecordStore {
     open_files::add(registered);
     needs_build = code == kKeysMustBeRebuilt;
     // Only a file the command reads can mislead it.
-    if (reading_only) reads.on_first_entry([this] { structure.start(path); });
+    if (reading_only) reads.on_first_entry([this] { structure.start(path, db); });
     return code;
   }
 

@@ -23,7 +23,9 @@ class StructureCheck {
   StructureCheck& operator=(const StructureCheck&) = delete;
 
   // Starts the check of the file at `path` (a check running already is stopped).
-  void start(const std::string& path);
+  // A small file is checked at once, through `own` (the reads' connection): a
+  // connection and a thread of its own would cost more than the check.
+  void start(const std::string& path, sqlite3* own);
   // 0 when the file is sound, else the code (36 damaged, or the read error);
   // waits for the check. 0 when none was started.
   int verdict();
