@@ -25,8 +25,9 @@ std::vector<FileId> data_file_ids() {
     std::vector<std::string> bases{name};
     // SQLite keeps the side files of a data file that is a symbolic link beside
     // the file the link leads to.
+    struct stat st;
     char real[PATH_MAX];
-    if (realpath(name.c_str(), real)) bases.emplace_back(real);
+    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(name.c_str(), real)) bases.emplace_back(real);
     for (const std::string& base : bases)
       for (std::string_view suffix : {"", "-wal", "-shm", "-journal"}) add_if_present(base + std::string(suffix), ids);
   }
