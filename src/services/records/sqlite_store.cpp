@@ -99,6 +99,7 @@ class SqliteStore final : public RecordStore {
     // SQLite falls back to read-only by itself when it cannot write the file or its
     // directory.
     if (code == kOk && !reading_only && sqlite3_db_readonly(db, "main") == 1) code = kReadOnly;
+    if ((code == kOk || code == kKeysMustBeRebuilt) && !names_every_column()) code = kInvalidDataFile;
     if (code == kOk || code == kKeysMustBeRebuilt) {
       int ready = reading_only ? SQLITE_OK : exec(db, schema::verifier_sql(layout));
       // A file made before the history gains its table now, from its first writer.
@@ -350,13 +351,20 @@ class SqliteStore final : public RecordStore {
     registered.clear();
   }
 
-  // The statements of the history only for a writer: a reader's file may be of the
-  // time before it. Each is prepared when first used; a table that lacks a column
-  // is refused at OPEN by a query naming every column, which costs less to prepare
+  // Whether the table has every column of the layout: asked at OPEN, before anything
+  // is written to the file, by a query naming them all, which costs less to prepare
   // than a write (whose triggers SQLite compiles with it).
+  bool names_every_column() {
+    const sql::TableSql table = schema::table_sql(layout);
+    return Statement().prepare(db, "SELECT " + table.written_columns() + " FROM " + table.table() + " WHERE 0") ==
+           SQLITE_OK;
+  }
+
+  // The statements of the history only for a writer: a reader's file may be of the
+  // time before it. Each is prepared when first used.
   int prepare_all(bool writing) {
     const sql::TableSql table = schema::table_sql(layout);
-    int rc = Statement().prepare(db, "SELECT " + table.written_columns() + " FROM " + table.table() + " WHERE 0");
+    int rc = reads.prepare(db);
     auto prep = [&](Statement& s, const std::string& sql) { s.defer(db, sql); };
     prep(inserted, table.insert());
     prep(updated, table.update());
@@ -370,7 +378,6 @@ class SqliteStore final : public RecordStore {
     prep(noted, "SELECT value FROM kelvanor WHERE name = 'note'");
     prep(note_written, "INSERT OR REPLACE INTO kelvanor VALUES ('note', ?1)");
     prep(note_erased, "DELETE FROM kelvanor WHERE name = 'note'");
-    if (rc == SQLITE_OK) rc = reads.prepare(db);
     by_key.resize(layout.keys.size());
     duplicate_of.resize(layout.keys.size());
     sequential.prepare(db);

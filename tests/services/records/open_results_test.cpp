@@ -191,6 +191,13 @@ const RefusedCase kRefused[] = {
        sql(p, "PRAGMA journal_mode = DELETE; ALTER TABLE ITM DROP COLUMN TOTAL");
      },
      kInvalidDataFile},
+    // A writer's OPEN adds the history table to a file made before it: not to this one.
+    {"a table without a column of the layout, made before the history",
+     [](const std::string& p) {
+       make_items(p);
+       sql(p, "PRAGMA journal_mode = DELETE; DROP TABLE kelvanor_history; ALTER TABLE ITM DROP COLUMN TOTAL");
+     },
+     kInvalidDataFile},
     {"a b-tree that loops", make_looping_tree, kInvalidDataFile},
 };
 
