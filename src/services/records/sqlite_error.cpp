@@ -21,7 +21,8 @@ int sqlite_error(int rc) {
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
     case SQLITE_SCHEMA:
-    case SQLITE_ERROR:  // a statement that no longer fits the file's tables
+    case SQLITE_ERROR:   // a statement that no longer fits the file's tables
+    case SQLITE_MISUSE:  // one that could not be made on them, stepped (Statement::defer)
       return kInvalidDataFile;
     case SQLITE_READONLY:
       return kReadOnly;

@@ -102,8 +102,9 @@ class SqliteStore final : public RecordStore {
     if ((code == kOk || code == kKeysMustBeRebuilt) && !names_every_column()) code = kInvalidDataFile;
     if (code == kOk || code == kKeysMustBeRebuilt) {
       int ready = reading_only ? SQLITE_OK : exec(db, schema::verifier_sql(layout));
-      // A file made before the history gains its table now, from its first writer.
-      if (ready == SQLITE_OK && !reading_only) ready = exec(db, schema::create_history_sql());
+      // A file made before the history gains its table now, from its first writer;
+      // one whose keys must be rebuilt, in the BUILD that may still refuse it.
+      if (ready == SQLITE_OK && !reading_only && code == kOk) ready = exec(db, schema::create_history_sql());
       int prepared = ready == SQLITE_OK ? prepare_all(!reading_only) : kInvalidDataFile;
       if (prepared != kOk) code = prepared;
     }
@@ -151,8 +152,11 @@ class SqliteStore final : public RecordStore {
       exec(db, "ROLLBACK");
       return code;
     }
+    // A file made before the history gains its table here, with the keys it is
+    // accepted with, if it had to wait for them (open()).
+    rc = exec(db, schema::create_history_sql());
     bool all_keys = true, sound = false;
-    {
+    if (rc == SQLITE_OK) {
       TriggersOff off(db);
       rc = rebuild_keys(all_keys);
       sound = rc == SQLITE_OK && all_keys && schema::check_indexes(db, layout) == kOk;
@@ -351,13 +355,13 @@ class SqliteStore final : public RecordStore {
     registered.clear();
   }
 
-  // Whether the table has every column of the layout: asked at OPEN, before anything
-  // is written to the file, by a query naming them all, which costs less to prepare
-  // than a write (whose triggers SQLite compiles with it).
+  // Whether the table has every column of the layout and the record number: asked
+  // at OPEN, before anything is written to the file, by a query naming them all,
+  // which costs less to prepare than a write (whose triggers SQLite compiles with it).
   bool names_every_column() {
     const sql::TableSql table = schema::table_sql(layout);
-    return Statement().prepare(db, "SELECT " + table.written_columns() + " FROM " + table.table() + " WHERE 0") ==
-           SQLITE_OK;
+    const std::string columns = "\"RECNO\", " + table.written_columns();
+    return Statement().prepare(db, "SELECT " + columns + " FROM " + table.table() + " WHERE 0") == SQLITE_OK;
   }
 
   // The statements of the history only for a writer: a reader's file may be of the

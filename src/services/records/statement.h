@@ -89,7 +89,7 @@ struct ResetOnExit {
   sqlite3_stmt* stmt;
   ~ResetOnExit() {
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    if (stmt) sqlite3_clear_bindings(stmt);  // which, unlike the others, takes no empty one
   }
 };
 

@@ -198,6 +198,16 @@ const RefusedCase kRefused[] = {
        sql(p, "PRAGMA journal_mode = DELETE; DROP TABLE kelvanor_history; ALTER TABLE ITM DROP COLUMN TOTAL");
      },
      kInvalidDataFile},
+    // Named so in the table's own text only, its indexes as made: the walks' queries,
+    // which name the record number, could not be made on it.
+    {"a table whose record number is named otherwise",
+     [](const std::string& p) {
+       make_items(p);
+       sql(p,
+           "PRAGMA journal_mode = DELETE; PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
+           "replace(sql, '\"RECNO\" INTEGER', '\"REBNO\" INTEGER') WHERE name = 'ITM'");
+     },
+     kInvalidDataFile},
     {"a b-tree that loops", make_looping_tree, kInvalidDataFile},
 };
 
