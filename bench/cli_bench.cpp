@@ -19,7 +19,6 @@
 // time. Every output goes to a scratch directory, removed at the end. The run fails
 // (exit 1) when a side fails or the two sides' results disagree.
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -184,20 +183,13 @@ struct Bench {
 
 int run_all() {
   Bench bench;
-  bench.kelvanor = fs::read_symlink("/proc/self/exe").parent_path() / "kelvanor";
-  if (access(bench.kelvanor.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "cli_bench: no program at %s\n", bench.kelvanor.c_str());
-    return 1;
-  }
+  bench.kelvanor = program_beside("cli_bench");
+  if (bench.kelvanor.empty()) return 1;
   const DatasetShape shape = shape_for_installations(bench_records());
   bench.records = shape.installations();
   bench.data = dataset_dir(shape);
-  char pattern[] = "/tmp/kel_cli_bench_XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::perror("cli_bench: scratch directory");
-    return 1;
-  }
-  bench.scratch = pattern;
+  bench.scratch = scratch_directory("cli_bench");
+  if (bench.scratch.empty()) return 1;
   bench.rounds = bench_rounds(5);
 
   std::printf("whole processes, median of %d rounds; the goals are of wall time\n", bench.rounds);

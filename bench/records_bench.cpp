@@ -16,7 +16,6 @@
 // (kelvanor export would not do for ours: it reads the file the way that costs the
 // store least, not by NEXT, and formats CSV.)
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -201,12 +200,8 @@ bool compare_keyed_walks() {
   namespace fs = std::filesystem;
   const DatasetShape shape = shape_for_installations(bench_records());
   const std::string data_dir = dataset_dir(shape);
-  char pattern[] = "/tmp/kel_records_bench_XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::perror("records_bench: scratch directory");
-    return false;
-  }
-  const fs::path scratch = pattern;
+  const fs::path scratch = scratch_directory("records_bench");
+  if (scratch.empty()) return false;
   Side ours;
   ours.name = "ours";
   ours.argv = {fs::read_symlink("/proc/self/exe").string(), std::string(kWalkArgument)};

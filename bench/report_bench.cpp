@@ -25,7 +25,6 @@
 // at 10^6 and 10^7; BUILD and OPEN <= 1.0 of the shell.
 // The run fails (exit 1) only when a side fails to run, or ours gives no output; it
 // takes no arguments (2 for any it is given).
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -396,17 +395,10 @@ std::vector<int64_t> bench_sizes() {
 int run_all() {
   Bench bench;
   bench.self = fs::read_symlink("/proc/self/exe");
-  bench.kelvanor = bench.self.parent_path() / "kelvanor";
-  if (access(bench.kelvanor.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "report_bench: no program at %s\n", bench.kelvanor.c_str());
-    return 1;
-  }
-  char pattern[] = "/tmp/kel_report_bench_XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::perror("report_bench: scratch directory");
-    return 1;
-  }
-  bench.scratch = pattern;
+  bench.kelvanor = program_beside("report_bench");
+  if (bench.kelvanor.empty()) return 1;
+  bench.scratch = scratch_directory("report_bench");
+  if (bench.scratch.empty()) return 1;
   bench.rounds = bench_rounds(5);
   setenv("SOURCE_DATE_EPOCH", "946684800", 1);  // one date in every page header
 

@@ -4,10 +4,14 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 extern char** environ;
 
@@ -87,6 +91,20 @@ int bench_rounds(int fallback) {
   const char* value = std::getenv("KELVANOR_BENCH_ROUNDS");
   const int n = value ? std::atoi(value) : 0;
   return n > 0 ? n : fallback;
+}
+
+std::filesystem::path program_beside(const char* bench) {
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kelvanor";
+  if (access(program.c_str(), X_OK) == 0) return program;
+  std::fprintf(stderr, "%s: no program at %s\n", bench, program.c_str());
+  return {};
+}
+
+std::filesystem::path scratch_directory(const char* bench) {
+  std::string pattern = std::string("/tmp/kel_") + bench + "_XXXXXX";
+  if (mkdtemp(pattern.data())) return pattern;
+  std::fprintf(stderr, "%s: scratch directory: %s\n", bench, std::strerror(errno));
+  return {};
 }
 
 }  // namespace kel::bench

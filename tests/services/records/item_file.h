@@ -57,6 +57,14 @@ inline const Layout& item_layout() {
 // A fresh current directory for one test.
 using TempDir = kel::test_support::ScratchDir;
 
+// Record n's code: four characters in base 36, which sort as the numbers do (for
+// files of up to 36^4 records).
+inline std::string code_of(int n) {
+  std::string code(4, '0');
+  for (int i = 3; i >= 0; --i, n /= 36) code[size_t(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 36];
+  return code;
+}
+
 // Runs SQL on a file through a connection of its own, as another program would.
 inline std::string sql(const std::string& path, const std::string& statement) {
   sqlite3* db = nullptr;

@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kRecords = 30000;
 
-// A four-character code for n, in the order of n.
-std::string code_of(int n) {
-  std::string s(4, '0');
-  for (int i = 3; i >= 0; --i, n /= 36) s[size_t(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 36];
-  return s;
-}
-
 // Seven groups of many records each, their numbers scattered over the file.
 std::string group_of(int n) { return "G" + std::to_string(n * 5 % 7); }
 

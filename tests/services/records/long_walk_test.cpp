@@ -16,13 +16,6 @@ namespace {
 // Enough for a file's walks to be read ahead, and several of the largest batches.
 constexpr int kRecords = int(ReadAhead::kWorthwhile) + 6000;
 
-// Record n's code: four characters in base 36, which sort as the numbers do.
-std::string code_of(int n) {
-  std::string code(4, '0');
-  for (int i = 3; i >= 0; --i, n /= 36) code[size_t(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 36];
-  return code;
-}
-
 class LongWalk : public ItemFile {
  protected:
   void SetUp() override {
