@@ -44,7 +44,7 @@ void bulk_load(const Layout& layout, const std::string& path, const std::functio
     if (errorcode() != kOk) return;
   }
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = open_connection(path, SQLITE_OPEN_READWRITE, db);
   Statement insert;
   if (rc == SQLITE_OK) rc = exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
   if (rc == SQLITE_OK) rc = insert.prepare(db, schema::table_sql(layout).insert());

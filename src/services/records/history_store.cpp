@@ -43,7 +43,7 @@ sqlite3* open_history(const Layout& layout, int flags, int& code) {
   }
   code = schema::check_header(path);
   sqlite3* db = nullptr;
-  if (code == kOk) code = sqlite_error(sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr));
+  if (code == kOk) code = sqlite_error(open_connection(path, flags | SQLITE_OPEN_NOMUTEX, db));
   if (code == kOk) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     refuse_unknown_names(db);

@@ -2,9 +2,9 @@
 //
 // A walk in key order spends most of its time in SQLite: a seek into the table for
 // every entry of the index, and decoding the columns. Once a walk has gone on long
-// enough to read in batches of kLongWalk entries, the next batches are read on
-// other threads, each through a connection of its own, while the caller works on
-// the one it has. The order is split ahead into ranges of kLongWalk entries
+// enough that its next batch holds kLongWalk entries, the batches from there on are
+// read on other threads, each through a connection of its own, while the caller
+// works on the one it has. The order is split ahead into ranges of kLongWalk entries
 // (bounds found on the index alone, which costs little); each batch is exactly the
 // entries of its range as one statement reads them, so the batches meet without a
 // gap or an entry read twice, whatever another program writes meanwhile, as a walk
@@ -51,7 +51,8 @@ class ReadAhead {
   // ahead is then dropped).
   bool take(KeyId order, const EntryBound& from, std::vector<EntryRow>& rows, size_t& count);
   // Starts reading ahead beyond `last`, the last entry of a full batch of `order`
-  // that the caller has just read itself. Does nothing where no thread is to spare.
+  // that the caller has just read itself (the one before its batches are long).
+  // Does nothing where no thread is to spare.
   void start(KeyId order, const EntryRow& last);
   // Drops what was read ahead and ends the threads.
   void stop();

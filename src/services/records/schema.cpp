@@ -209,7 +209,7 @@ std::string create_sql(const Layout& layout) {
 
 int empty_image(const Layout& layout, std::string& image) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+  int rc = open_connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, db);
   if (rc == SQLITE_OK) rc = exec(db, create_sql(layout));
   sqlite3_int64 size = 0;
   unsigned char* bytes = rc == SQLITE_OK ? sqlite3_serialize(db, "main", &size, 0) : nullptr;

@@ -36,8 +36,8 @@ int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int l
                         size_t& count) {
   // Inside a write transaction the reads see its writes, which no other connection
   // can: such a walk is never read ahead.
-  const bool long_walk =
-      forward && limit >= ReadAhead::kLongWalk && from.kind == EntryBound::Entry && !reads_.within_writes();
+  const bool walk = forward && from.kind == EntryBound::Entry && !reads_.within_writes();
+  const bool long_walk = walk && limit >= ReadAhead::kLongWalk;
   // What was read ahead serves only while no other program's write has shown in
   // the reads since it began; this program's own writes drop it (forget).
   if (long_walk && reads_.data_version() == ahead_version_ && ahead_.take(order, from, rows, count)) return kOk;
@@ -61,7 +61,10 @@ int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int l
     read_record(stmt, 2, layout_, row.image.data());
   }
   if (rc != SQLITE_DONE) return sqlite_error(rc);
-  if (long_walk && count == size_t(limit) && worth_reading_ahead(order)) {
+  // The reader's batches grow fourfold: after a full one of a quarter of kLongWalk
+  // the next is long, and the threads start now, so that they have their
+  // connections open and that batch read by the time the caller asks for it.
+  if (walk && limit * 4 >= ReadAhead::kLongWalk && count == size_t(limit) && worth_reading_ahead(order)) {
     ahead_version_ = reads_.data_version();
     ahead_.start(order, rows[count - 1]);
   }

@@ -319,7 +319,7 @@ class SqliteStore final : public RecordStore {
 
  private:
   int connect(int flags) {
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = open_connection(path, flags | SQLITE_OPEN_NOMUTEX, db);
     if (rc != SQLITE_OK) {
       disconnect();
       return sqlite_error(rc);

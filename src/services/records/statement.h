@@ -93,12 +93,22 @@ struct ResetOnExit {
   }
 };
 
+// Opens a connection as sqlite3_open_v2 does, the library set up first: without
+// its count of the memory in use, which takes one mutex for every allocation of
+// every connection (this build of SQLite has no lookaside either), so that the
+// threads reading ahead queued on it for a third of their time.
+inline int open_connection(const std::string& path, int flags, sqlite3*& db) {
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;  // SQLITE_MISUSE once the library is running: it stays as it is
+  return sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+}
+
 // A connection of its own that only reads the file at `path`, beside the one its
 // store holds (a structural check, a walk read ahead), set up as that one reads:
 // the file mapped, unknown names refused. Returns the SQLite result code; `db` is
 // to be closed whatever it is.
 inline int open_reading_connection(const std::string& path, sqlite3*& db) {
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = open_connection(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, db);
   if (rc != SQLITE_OK) return rc;
   refuse_unknown_names(db);
   return exec(db, kMapped);
