@@ -9,6 +9,7 @@
 #include "services/records/sqlite_codec.h"
 #include "services/records/sqlite_error.h"
 #include "services/records/statement.h"
+#include "services/records/thread_elsewhere.h"
 
 namespace kel::records {
 namespace {
@@ -119,7 +120,7 @@ void ReadAhead::start(KeyId order, const EntryRow& last) {
   stopping_ = false;
   reached_end_ = false;
   next_ = {false, last.key, last.number};
-  for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  for (size_t i = 0; i < threads; ++i) threads_.push_back(start_elsewhere([this] { work(); }));
 }
 
 void ReadAhead::stop() {

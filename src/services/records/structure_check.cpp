@@ -5,6 +5,7 @@
 #include "services/records/schema.h"
 #include "services/records/sqlite_error.h"
 #include "services/records/statement.h"
+#include "services/records/thread_elsewhere.h"
 
 namespace kel::records {
 
@@ -33,7 +34,7 @@ void StructureCheck::start(const std::string& path, sqlite3* own) {
     db_ = nullptr;
     return;
   }
-  thread_ = std::thread([this] { code_ = schema::quick_check(db_); });
+  thread_ = start_elsewhere([this] { code_ = schema::quick_check(db_); });
 }
 
 int StructureCheck::verdict() {
