@@ -16,10 +16,10 @@
 // Then, per size, two cases that are not reports:
 //   BUILD    rebuilding the keys of an installation file of N records that another
 //            program wrote, as the screens do when they start (shell/open_files.cpp):
-//            this binary run with kBuildArgument, against the shell recomputing the
+//            report_bench_side run with kBuildArgument, against the shell recomputing the
 //            key columns and rebuilding their indexes; each on a fresh copy per round;
 //   OPEN     opening the five files as the command line does (cli/data_files.h):
-//            this binary run with kOpenArgument, against the shell attaching the five
+//            report_bench_side run with kOpenArgument, against the shell attaching the five
 //            files and reading one row of each one's kelvanor table.
 // Goals: ours/sqlite3 < 1.0 at every size; ours/cat <= 5 at 10^4 and 10^5 and <= 10
 // at 10^6 and 10^7; BUILD and OPEN <= 1.0 of the shell.
@@ -39,10 +39,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/data_files.h"
-#include "data/records.h"
-#include "services/records/error_state.h"
-#include "services/records/record_store.h"
 #include "support/child_process.h"
 #include "support/dataset.h"
 #include "support/paired.h"
@@ -52,8 +48,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Run with one of these as its only argument, this program is the "ours" side of
-// BUILD or OPEN, in the current directory.
+// The "ours" side of BUILD and OPEN, in the current directory: a program of its own
+// beside this one, linked as kelvanor is, so that it starts as fast (this one
+// loads the C++ runtime and the benchmark library, 2 ms of a 7 ms OPEN).
+constexpr const char* kOursSide = "report_bench_side";
 constexpr std::string_view kBuildArgument = "--build-installation-keys";
 constexpr std::string_view kOpenArgument = "--open-data-files";
 
@@ -243,7 +241,7 @@ void print_row(const Row& row) {
 }
 
 struct Bench {
-  fs::path self;      // this program
+  fs::path side;      // the program's side of BUILD and OPEN
   fs::path kelvanor;  // beside it
   fs::path scratch;   // every output and copy, removed at the end
   int rounds = 5;
@@ -276,9 +274,9 @@ struct Bench {
     return {.name = "cat", .argv = {"cat"}, .in = file.string(), .out = at("cat.txt").string()};
   }
 
-  // This program as the "ours" side of BUILD or OPEN, in `dir`.
+  // The "ours" side of BUILD or OPEN, in `dir`.
   Side ours_here(std::string_view argument, const std::string& dir) const {
-    return {.name = "ours", .argv = {self.string(), std::string(argument)}, .out = at("ours-stdout.txt").string(),
+    return {.name = "ours", .argv = {side.string(), std::string(argument)}, .out = at("ours-stdout.txt").string(),
             .dir = dir};
   }
 
@@ -394,9 +392,9 @@ std::vector<int64_t> bench_sizes() {
 
 int run_all() {
   Bench bench;
-  bench.self = fs::read_symlink("/proc/self/exe");
+  bench.side = program_beside("report_bench", kOursSide);
   bench.kelvanor = program_beside("report_bench");
-  if (bench.kelvanor.empty()) return 1;
+  if (bench.side.empty() || bench.kelvanor.empty()) return 1;
   bench.scratch = scratch_directory("report_bench");
   if (bench.scratch.empty()) return 1;
   bench.rounds = bench_rounds(5);
@@ -419,43 +417,10 @@ int run_all() {
   return bench.failed ? 1 : 0;
 }
 
-// The "ours" side of BUILD: the installation file opened and its keys rebuilt, as
-// the screens do when another program wrote it.
-int build_installation_keys() {
-  records::IndexedFile& file = data::sbs_file();
-  file.open();
-  if (records::errorcode() != 0 || !file.written_elsewhere()) {
-    std::fprintf(stderr, "report_bench: SWSBS010.DAT: %s\n",
-                 records::errorcode() ? records::error().c_str() : "its keys are current; nothing to rebuild");
-    return 3;
-  }
-  file.build();
-  if (records::errorcode() != 0 || file.written_elsewhere()) {
-    std::fprintf(stderr, "report_bench: BUILD of SWSBS010.DAT: %s\n", records::error().c_str());
-    return 3;
-  }
-  file.close();
-  return 0;
-}
-
-// The "ours" side of OPEN: the five files opened for reading, as a command that
-// only reads opens them.
-int open_data_files() {
-  records::open_for_reading_only();
-  if (const std::string why = cli::open_data_files(data::Access::ReadOnly); !why.empty()) {
-    std::fprintf(stderr, "report_bench: %s\n", why.c_str());
-    return 3;
-  }
-  data::close_all_files();
-  return 0;
-}
-
 }  // namespace
 }  // namespace kel::bench
 
-int main(int argc, char** argv) {
-  if (argc == 2 && argv[1] == kel::bench::kBuildArgument) return kel::bench::build_installation_keys();
-  if (argc == 2 && argv[1] == kel::bench::kOpenArgument) return kel::bench::open_data_files();
+int main(int argc, char**) {
   if (argc > 1) {  // not a Google Benchmark program: its options would be ignored
     std::fprintf(stderr, "usage: report_bench (sizes in KELVANOR_BENCH_SIZES, rounds in KELVANOR_BENCH_ROUNDS)\n");
     return 2;

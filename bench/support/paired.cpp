@@ -93,8 +93,8 @@ int bench_rounds(int fallback) {
   return n > 0 ? n : fallback;
 }
 
-std::filesystem::path program_beside(const char* bench) {
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kelvanor";
+std::filesystem::path program_beside(const char* bench, const char* name) {
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
   if (access(program.c_str(), X_OK) == 0) return program;
   std::fprintf(stderr, "%s: no program at %s\n", bench, program.c_str());
   return {};

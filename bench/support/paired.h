@@ -40,10 +40,10 @@ std::vector<SideResult> run_paired(const std::vector<Side>& sides, int rounds);
 // The rounds to run: KELVANOR_BENCH_ROUNDS from the environment, else `fallback`.
 int bench_rounds(int fallback = 5);
 
-// The program built beside this benchmark (build/kelvanor), and a fresh directory
-// under /tmp for the outputs of the runs; each empty, told on standard error with
-// `bench`'s name, when there is none.
-std::filesystem::path program_beside(const char* bench);
+// The program `name` built beside this benchmark (build/kelvanor), and a fresh
+// directory under /tmp for the outputs of the runs; each empty, told on standard
+// error with `bench`'s name, when there is none.
+std::filesystem::path program_beside(const char* bench, const char* name = "kelvanor");
 std::filesystem::path scratch_directory(const char* bench);
 
 }  // namespace kel::bench
