@@ -34,18 +34,24 @@ void StructureCheck::start(const std::string& path, sqlite3* own) {
     db_ = nullptr;
     return;
   }
-  thread_ = start_elsewhere([this] { code_ = schema::quick_check(db_); });
+  thread_ = start_elsewhere([this] {
+    code_ = schema::quick_check(db_);
+    std::lock_guard lock(closing_);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  });
 }
 
 int StructureCheck::verdict() {
   if (thread_.joinable()) thread_.join();
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
   return code_;
 }
 
 void StructureCheck::stop() {
-  if (db_) sqlite3_interrupt(db_);
+  {
+    std::lock_guard lock(closing_);
+    if (db_) sqlite3_interrupt(db_);
+  }
   verdict();
   code_ = 0;
 }

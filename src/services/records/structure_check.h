@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -34,7 +35,10 @@ class StructureCheck {
 
  private:
   std::thread thread_;
-  sqlite3* db_ = nullptr;  // the check's connection, while it runs
+  // The check's connection, while it runs: the thread closes it as it ends, so
+  // that unmapping a large file (16 ms for 145 MB) does not hold up the verdict.
+  std::mutex closing_;
+  sqlite3* db_ = nullptr;
   int code_ = 0;
 };
 
