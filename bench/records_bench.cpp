@@ -8,7 +8,7 @@
 //   keyed walk      the whole installation file in key order, as two whole
 //                   processes run side by side (support/paired.h: alternating order,
 //                   medians of KELVANOR_BENCH_ROUNDS rounds, 5 by default): ours is
-//                   this program run with kWalkArgument, which opens the file and
+//                   bench_side run with kWalkArgument, which opens the file and
 //                   reads it by NEXT in the order of BY_SOFTWARE, writing each
 //                   record's fields as the shell writes a row; the shell selects the
 //                   same columns in the same order. The two outputs must be the same
@@ -158,37 +158,10 @@ void BM_Records(benchmark::State& state) {
 }
 BENCHMARK(BM_Records)->Name("in-process/Records")->Unit(benchmark::kMicrosecond);
 
-// Run with this as its only argument, this program is the "ours" side of the keyed
-// walk, in the directory of the data set.
+// The "ours" side of the keyed walk, in the directory of the data set: a program of
+// its own beside this one, linked as kelvanor is, so that it starts as fast.
+constexpr const char* kOursSide = "bench_side";
 constexpr std::string_view kWalkArgument = "--walk-installations-by-software";
-
-int walk_installations_by_software() {
-  records::open_for_reading_only();  // as the commands that only read open their files
-  IndexedFile& file = sbs_file();
-  file.open();
-  if (records::errorcode() != 0) {
-    std::fprintf(stderr, "records_bench: SWSBS010.DAT: %s\n", records::error().c_str());
-    return 3;
-  }
-  std::string out;
-  int64_t read = 0;
-  file.set(data::SBS_KEY::BY_SOFTWARE);
-  for (file.next(); records::errorcode() == 0; file.next()) {
-    out.append(SBS.SOFTWARE.trimmed()).append("|").append(SBS.SYSTEMID.trimmed()).append("\n");
-    if (out.size() >= 1 << 16) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      out.clear();
-    }
-    ++read;
-  }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  if (read != file.records()) {
-    std::fprintf(stderr, "records_bench: %lld of %lld records walked\n", static_cast<long long>(read),
-                 static_cast<long long>(file.records()));
-    return 3;
-  }
-  return std::fflush(stdout) == 0 ? 0 : 3;
-}
 
 std::string file_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -202,9 +175,11 @@ bool compare_keyed_walks() {
   const std::string data_dir = dataset_dir(shape);
   const fs::path scratch = scratch_directory("records_bench");
   if (scratch.empty()) return false;
+  const fs::path side = program_beside("records_bench", kOursSide);
+  if (side.empty()) return false;
   Side ours;
   ours.name = "ours";
-  ours.argv = {fs::read_symlink("/proc/self/exe").string(), std::string(kWalkArgument)};
+  ours.argv = {side.string(), std::string(kWalkArgument)};
   ours.out = (scratch / "ours.txt").string();
   ours.dir = data_dir;
   Side shell;
@@ -233,7 +208,6 @@ bool compare_keyed_walks() {
 }  // namespace kel::bench
 
 int main(int argc, char** argv) {
-  if (argc == 2 && argv[1] == kel::bench::kWalkArgument) return kel::bench::walk_installations_by_software();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

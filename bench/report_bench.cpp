@@ -16,10 +16,10 @@
 // Then, per size, two cases that are not reports:
 //   BUILD    rebuilding the keys of an installation file of N records that another
 //            program wrote, as the screens do when they start (shell/open_files.cpp):
-//            report_bench_side run with kBuildArgument, against the shell recomputing the
+//            bench_side run with kBuildArgument, against the shell recomputing the
 //            key columns and rebuilding their indexes; each on a fresh copy per round;
 //   OPEN     opening the five files as the command line does (cli/data_files.h):
-//            report_bench_side run with kOpenArgument, against the shell attaching the five
+//            bench_side run with kOpenArgument, against the shell attaching the five
 //            files and reading one row of each one's kelvanor table.
 // Goals: ours/sqlite3 < 1.0 at every size; ours/cat <= 5 at 10^4 and 10^5 and <= 10
 // at 10^6 and 10^7; BUILD and OPEN <= 1.0 of the shell.
@@ -51,7 +51,7 @@ namespace fs = std::filesystem;
 // The "ours" side of BUILD and OPEN, in the current directory: a program of its own
 // beside this one, linked as kelvanor is, so that it starts as fast (this one
 // loads the C++ runtime and the benchmark library, 2 ms of a 7 ms OPEN).
-constexpr const char* kOursSide = "report_bench_side";
+constexpr const char* kOursSide = "bench_side";
 constexpr std::string_view kBuildArgument = "--build-installation-keys";
 constexpr std::string_view kOpenArgument = "--open-data-files";
 
