@@ -95,8 +95,8 @@ struct ResetOnExit {
 
 // Opens a connection as sqlite3_open_v2 does, the library set up first: without
 // its count of the memory in use, which takes one mutex for every allocation of
-// every connection (this build of SQLite has no lookaside either), so that the
-// threads reading ahead queued on it for a third of their time.
+// every connection (Debian's SQLite has no lookaside memory either); the threads
+// reading ahead queued on that mutex for a third of their time.
 inline int open_connection(const std::string& path, int flags, sqlite3*& db) {
   static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
   (void)configured;  // SQLITE_MISUSE once the library is running: it stays as it is
