@@ -26,10 +26,11 @@ void SqliteEntries::prepare(sqlite3* db) {
 }
 
 bool SqliteEntries::worth_reading_ahead(KeyId order) {
-  const bool seeks = order != kRecordOrder && !schema::holds_record(layout_, layout_.keys[size_t(order)]);
+  const bool index_alone = order != kRecordOrder && schema::holds_record(layout_, layout_.keys[size_t(order)]);
   ResetOnExit reset{records_};
   return sqlite3_step(records_) == SQLITE_ROW &&
-         sqlite3_column_int64(records_, 0) >= (seeks ? ReadAhead::kWorthwhileWithSeeks : ReadAhead::kWorthwhile);
+         sqlite3_column_int64(records_, 0) >=
+             (index_alone ? ReadAhead::kWorthwhileOnIndexAlone : ReadAhead::kWorthwhileThroughTable);
 }
 
 int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
