@@ -63,6 +63,13 @@ const char* AnswerMemo::find(std::string_view key_value, bool& found) const {
   return nullptr;
 }
 
+void AnswerMemo::prefetch(std::string_view key_value) const {
+  if (key_value.size() != key_length_) return;
+  const Place p = place(key_value);
+  __builtin_prefetch(&tags_[p.home]);
+  for (size_t line = 0; line < stride_; line += 64) __builtin_prefetch(slot(p.home) + line);
+}
+
 void AnswerMemo::remember(std::string_view key_value, bool found, const char* image) {
   if (key_value.size() != key_length_) return;
   const Place p = place(key_value);

@@ -23,6 +23,8 @@ class AnswerMemo {
   // when there is none. Valid until the next remember().
   const char* find(std::string_view key_value, bool& found) const;
   void remember(std::string_view key_value, bool found, const char* image);
+  // Brings the first places find() will read for `key_value` into the cache.
+  void prefetch(std::string_view key_value) const;
 
   // How many answers it has room for.
   size_t capacity() const { return slots_; }

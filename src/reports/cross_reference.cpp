@@ -25,6 +25,7 @@ struct CrossReference {
   Slot group_name;   // on line 1 of the group header, 30 wide at column 1
   Slot code, name;   // the detail line
   std::function<void()> look_up_name{};  // the detail's name, when it is looked up
+  std::function<void(const char*)> ahead{};
 };
 
 ReportDef cross_reference(CrossReference r) {
@@ -46,6 +47,7 @@ ReportDef cross_reference(CrossReference r) {
       .detail = Block({""}, {std::move(r.code), std::move(r.name)}),
       .groups = {std::move(group)},
       .after_read = std::move(r.look_up_name),
+      .ahead = std::move(r.ahead),
   };
 }
 
@@ -99,6 +101,7 @@ const ReportDef& swusers_report() {
       .code = copied(1, 22, SBS.SYSTEMID),
       .name = copied(1, 31, data::USE.DESCRIPTION),
       .look_up_name = [] { look_up_system(SBS.SYSTEMID.view()); },
+      .ahead = [](const char* coming) { prefetch_system(as_installation(coming).SYSTEMID.view()); },
   });
   return def;
 }
@@ -117,6 +120,7 @@ const ReportDef& swuseru_report() {
       .code = copied(1, 22, SBS.SOFTWARE),
       .name = copied(1, 31, REG.PRODUCT),
       .look_up_name = [] { look_up_package(SBS.SOFTWARE.view()); },
+      .ahead = [](const char* coming) { prefetch_package(as_installation(coming).SOFTWARE.view()); },
   });
   return def;
 }

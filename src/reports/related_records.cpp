@@ -10,6 +10,7 @@
 #include "domain/licences.h"
 #include "reports/answer_memo.h"
 #include "services/records/error_state.h"
+#include "services/records/record_image.h"
 
 namespace kel::reports {
 namespace {
@@ -83,6 +84,16 @@ void look_up(records::IndexedFile& file, records::KeyId key, void* buffer) {
   records::set_error(code);
 }
 
+// The remembered answer of a lookup in `file` by `key` to come, brought into the
+// cache; `record` holds the value looked up, in a record of the file.
+void prefetch(const records::IndexedFile& file, records::KeyId key, const void* record) {
+  for (const Memo& m : g_memos) {
+    if (m.file != &file || m.key != key) continue;
+    m.answers.prefetch(records::key_value(file.layout(), file.layout().keys[size_t(key)],
+                                          static_cast<const char*>(record)));
+  }
+}
+
 void forget_lookups(const records::IndexedFile& walked) {
   g_memos.clear();
   g_walked = &walked;
@@ -106,6 +117,24 @@ void look_up_package(std::string_view nickname) {
 void look_up_system(std::string_view system_id) {
   data::USE.SYSTEMID = system_id;
   look_up(data::use_file(), data::USE_KEY::BY_SYSTEMID, &data::USE);
+}
+
+void prefetch_publisher(std::string_view nickname) {
+  static data::PubRecord coming{};
+  coming.NICKNAME = nickname;
+  prefetch(data::pub_file(), data::PUB_KEY::BY_NICKNAME, &coming);
+}
+
+void prefetch_package(std::string_view nickname) {
+  static data::RegRecord coming{};
+  coming.NICKNAME = nickname;
+  prefetch(data::reg_file(), data::REG_KEY::BY_NICKNAME, &coming);
+}
+
+void prefetch_system(std::string_view system_id) {
+  static data::UseRecord coming{};
+  coming.SYSTEMID = system_id;
+  prefetch(data::use_file(), data::USE_KEY::BY_SYSTEMID, &coming);
 }
 
 Slot package_licence(int line, int col) {

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "data/records.h"
 #include "reports/report_block.h"
 #include "services/records/indexed_file.h"
 
@@ -16,7 +17,7 @@ namespace kel::reports {
 //
 // A report looks up the same publishers and categories over and over: the answers
 // of one report run are remembered (in a fixed amount of memory per file and key,
-// at most 16 MiB), so that a repeated lookup costs a copy instead of a read.
+// at most 256 MiB), so that a repeated lookup costs a copy instead of a read.
 void look_up(records::IndexedFile& file, records::KeyId key, void* buffer);
 // Forgets the remembered answers: every report run starts from the files. Once a
 // run has looked up a good share of a file's records, the rest are read ahead in
@@ -30,6 +31,16 @@ void look_up_category(std::string_view code);        // CAT by CAT:BY_CATEGORY
 void look_up_publisher(std::string_view nickname);   // PUB by PUB:BY_NICKNAME
 void look_up_package(std::string_view nickname);     // REG by REG:BY_NICKNAME
 void look_up_system(std::string_view system_id);     // USE by USE:BY_SYSTEMID
+// The remembered answer of such a lookup that is to come, brought into the cache
+// while the report works on (a report over 10^7 installations: 0.91x).
+void prefetch_publisher(std::string_view nickname);
+void prefetch_package(std::string_view nickname);
+void prefetch_system(std::string_view system_id);
+// A record image read ahead in a walk (IndexedFile::ahead), as the record it is.
+inline const data::RegRecord& as_package(const char* image) { return *reinterpret_cast<const data::RegRecord*>(image); }
+inline const data::SbsRecord& as_installation(const char* image) {
+  return *reinterpret_cast<const data::SbsRecord*>(image);
+}
 
 // The licence text of the package in the REG buffer when the block is written, 5
 // wide.

@@ -20,6 +20,9 @@ namespace kel::reports {
 namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(25);
+// How far ahead of the walk the lookups' answers are brought into the cache: far
+// enough that a miss to memory ends before the record is reached.
+constexpr size_t kLookAhead = 8;
 
 std::string count_text(int64_t n) {
   return std::string(trim(screen::format_number(n, screen::Picture::number(11, 0, true, false))));
@@ -161,6 +164,9 @@ void Run::fetch() {
     file_.next();
     if (!read_ok()) return;
     ++processed_;
+    if (def_.ahead) {
+      if (const char* coming = file_.ahead(kLookAhead)) def_.ahead(coming);
+    }
     show_progress();
 
     if (attended_ && screen::keyboard() != 0) {

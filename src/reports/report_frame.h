@@ -50,6 +50,9 @@ struct ReportDef {
   // group blocks); after_read makes the lookups of a record to print.
   std::function<bool(const Limits&)> filter{};
   std::function<void()> after_read{};
+  // Given the record a few entries ahead of the one just read (when it is in
+  // memory already), to bring what its lookups will read into the cache.
+  std::function<void(const char*)> ahead{};
   // Before the output is created (a report's own totals start here), and after
   // each detail is printed.
   std::function<void()> at_start{};

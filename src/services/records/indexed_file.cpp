@@ -213,6 +213,7 @@ bool IndexedFile::Impl::at_end(bool forward) {
 }
 
 void IndexedFile::next() { impl_->step(true); }
+const char* IndexedFile::ahead(size_t k) const { return impl_->opened ? impl_->opened->sequence.ahead(k) : nullptr; }
 void IndexedFile::previous() { impl_->step(false); }
 bool IndexedFile::eof() { return impl_->at_end(true); }
 bool IndexedFile::bof() { return impl_->at_end(false); }

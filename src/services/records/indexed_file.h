@@ -137,6 +137,9 @@ class IndexedFile {
   void get(KeyId key);
   // GET by record number; 35 for 0 or a number that does not exist.
   void get_by_number(int64_t n);
+  // The record `k` (1 or more) entries beyond the current one in a walk forward,
+  // when it is already in memory; null otherwise (nothing is read).
+  const char* ahead(size_t k) const;
 
   void set(KeyId key);                                 // SET(key)
   void set_value(KeyId key);                           // SET(key, key)

@@ -42,6 +42,12 @@ class SequentialReader {
   // Record `number` from the entries read ahead, while they still serve: copied
   // into `image`, true. The position does not move.
   bool cached(int64_t number, char* image);
+  // The image of the entry `k` (1 or more) beyond the one NEXT last read, when the
+  // entries read ahead hold it; null otherwise. The position does not move.
+  const char* ahead(size_t k) const {
+    const size_t i = batch_.next + k - 1;
+    return batch_.active && batch_.forward && i < batch_.count ? batch_.rows[i].image.data() : nullptr;
+  }
   // SKIP: returns 0 or a read error.
   int skip(int64_t n);
 

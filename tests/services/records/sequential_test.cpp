@@ -101,6 +101,34 @@ TEST_P(Scripts, Trace) {
 INSTANTIATE_TEST_SUITE_P(Cases, Scripts, ::testing::Combine(kBothStores, ::testing::ValuesIn(kScripts)),
                          store_case_name<ScriptCase>);
 
+// What a walk forward holds in memory ahead of it is, entry for entry, what NEXT
+// then reads; beyond what it holds there is nothing.
+class Ahead : public ItemFile {};
+
+TEST_P(Ahead, IsWhatNextReads) {
+  for (int n = 0; n < 300; ++n) ASSERT_NE(add(code_of(n), "G"), 0);
+  file.set(BY_CODE);
+  std::vector<std::string> read;
+  std::vector<std::pair<size_t, std::string>> promised;  // (entry, code) seen ahead
+  for (file.next(); errorcode() == 0; file.next()) {
+    read.push_back(code());
+    for (size_t k = 1; k <= 3; ++k) {
+      if (const char* coming = file.ahead(k)) {
+        promised.emplace_back(read.size() - 1 + k, reinterpret_cast<const Item*>(coming)->CODE.trimmed());
+      }
+    }
+  }
+  ASSERT_EQ(read.size(), 300u);
+  for (const auto& [entry, c] : promised) {
+    ASSERT_LT(entry, read.size());
+    EXPECT_EQ(c, read[entry]) << "entry " << entry;
+  }
+  EXPECT_GT(promised.size(), 600u);  // the batches hold most of the walk ahead
+  EXPECT_EQ(file.ahead(1), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, Ahead, kBothStores, store_only_name);
+
 // The renaming loop of the forms: position at the old value, then NEXT and PUT each
 // record with the new first component, until the first component differs.
 struct RenameCase {
