@@ -101,7 +101,7 @@ const ReportDef& swusers_report() {
       .code = copied(1, 22, SBS.SYSTEMID),
       .name = copied(1, 31, data::USE.DESCRIPTION),
       .look_up_name = [] { look_up_system(SBS.SYSTEMID.view()); },
-      .ahead = [](const char* coming) { prefetch_system(as_installation(coming).SYSTEMID.view()); },
+      .ahead = [](const char* coming) { prefetch_system(record_of<data::SbsRecord>(coming).SYSTEMID.view()); },
   });
   return def;
 }
@@ -120,7 +120,7 @@ const ReportDef& swuseru_report() {
       .code = copied(1, 22, SBS.SOFTWARE),
       .name = copied(1, 31, REG.PRODUCT),
       .look_up_name = [] { look_up_package(SBS.SOFTWARE.view()); },
-      .ahead = [](const char* coming) { prefetch_package(as_installation(coming).SOFTWARE.view()); },
+      .ahead = [](const char* coming) { prefetch_package(record_of<data::SbsRecord>(coming).SOFTWARE.view()); },
   });
   return def;
 }

@@ -3,7 +3,9 @@
 // them, and the texts derived from them.
 #pragma once
 
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "data/records.h"
 #include "reports/report_block.h"
@@ -37,9 +39,12 @@ void prefetch_publisher(std::string_view nickname);
 void prefetch_package(std::string_view nickname);
 void prefetch_system(std::string_view system_id);
 // A record image read ahead in a walk (IndexedFile::ahead), as the record it is.
-inline const data::RegRecord& as_package(const char* image) { return *reinterpret_cast<const data::RegRecord*>(image); }
-inline const data::SbsRecord& as_installation(const char* image) {
-  return *reinterpret_cast<const data::SbsRecord*>(image);
+template <class Record>
+Record record_of(const char* image) {
+  static_assert(std::is_trivially_copyable_v<Record>);
+  Record r;
+  std::memcpy(&r, image, sizeof r);
+  return r;
 }
 
 // The licence text of the package in the REG buffer when the block is written, 5
