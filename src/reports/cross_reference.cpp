@@ -25,7 +25,7 @@ struct CrossReference {
   Slot group_name;   // on line 1 of the group header, 30 wide at column 1
   Slot code, name;   // the detail line
   std::function<void()> look_up_name{};  // the detail's name, when it is looked up
-  std::function<void(const char*)> ahead{};
+  std::function<void(const char*)> ahead{};  // the lookups of a record to come (report_frame.h)
 };
 
 ReportDef cross_reference(CrossReference r) {
