@@ -30,6 +30,12 @@ struct ReadMark {
   int64_t version = 0;
 };
 
+// How a SequentialReader's batches grow while a walk goes on in one direction
+// (sequential_reader.h): from first_batch(), each kBatchGrowth times the one
+// before, up to kLongestBatch.
+inline constexpr int kBatchGrowth = 4;
+inline constexpr int kLongestBatch = 1024;
+
 class EntrySource {
  public:
   virtual ~EntrySource() = default;

@@ -29,8 +29,9 @@ namespace kel::records {
 
 class ReadAhead {
  public:
-  // The batch size from which a walk counts as long.
-  static constexpr int kLongWalk = 1024;
+  // The batch size of a long walk, and of each range read ahead: the reader's
+  // longest, which every long walk asks for.
+  static constexpr int kLongWalk = kLongestBatch;
   // The records a file must hold for its walks to be read ahead: in a smaller one
   // starting the threads and their connections cost more than they saved. A walk
   // that reads an index alone (a covering key) gains only from about 50,000

@@ -6,11 +6,6 @@
 #include "services/records/error_state.h"
 
 namespace kel::records {
-namespace {
-
-constexpr int kMaxBatch = 1024;
-
-}  // namespace
 
 void SequentialReader::release() {
   batch_ = {};
@@ -40,7 +35,7 @@ bool SequentialReader::batch_serves(bool forward) {
 // Reads the next batch of entries beyond the position in one direction.
 int SequentialReader::fill(bool forward) {
   bool continuing = batch_.active && batch_.forward == forward && batch_.next == batch_.count;
-  int limit = continuing ? std::min(batch_.limit * 4, kMaxBatch) : source_.first_batch();
+  int limit = continuing ? std::min(batch_.limit * kBatchGrowth, kLongestBatch) : source_.first_batch();
   const Bound& from = forward ? after_ : before_;
   batch_.active = true;
   batch_.forward = forward;

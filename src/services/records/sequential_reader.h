@@ -5,8 +5,9 @@
 // PREVIOUS must read before, never as a live cursor of the store: so a PUT that
 // moves the record just read elsewhere in the order does not move the position.
 // Entries are fetched ahead in batches that grow while a scan goes on (one NEXT
-// after a SET costs little; a long scan costs one query per 1024 entries); a batch
-// serves only while its source says nobody has written the file since it was read.
+// after a SET costs little; a long scan costs one query per kLongestBatch entries,
+// entry_source.h); a batch serves only while its source says nobody has written
+// the file since it was read.
 #pragma once
 
 #include <string>

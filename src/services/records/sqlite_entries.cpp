@@ -62,10 +62,9 @@ int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int l
     read_record(stmt, 2, layout_, row.image.data());
   }
   if (rc != SQLITE_DONE) return sqlite_error(rc);
-  // The reader's batches grow fourfold: after a full one of a quarter of kLongWalk
-  // the next is long, and the threads start now, so that they have their
-  // connections open and that batch read by the time the caller asks for it.
-  if (walk && limit * 4 >= ReadAhead::kLongWalk && count == size_t(limit) && worth_reading_ahead(order)) {
+  // After the full batch whose successor is long, the threads start, so that they
+  // have their connections open and that batch read by the time it is asked for.
+  if (walk && limit * kBatchGrowth >= ReadAhead::kLongWalk && count == size_t(limit) && worth_reading_ahead(order)) {
     ahead_version_ = reads_.data_version();
     ahead_.start(order, rows[count - 1]);
   }
