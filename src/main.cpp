@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   // screens.
   if (argc > 1) {
     int status = kel::cli::run_command_line(argc, argv);
-    if (status != kel::cli::kStartScreens) return status;
+    if (status != kel::cli::kStartScreens) kel::cli::end_program(status);
   }
   return run();
 }

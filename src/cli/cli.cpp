@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -315,6 +316,20 @@ int run_command_line(int argc, char** argv) {
   const int status = run_subcommand(argc, argv);
   // The screens draw on standard output.
   return status == kStartScreens ? status : close_standard_output(status);
+}
+
+// Its output is written and closed by now. Of files it only read, with SQLite, a
+// command holds read locks, memory maps, the read-ahead's threads and batches and
+// the remembered lookups, none of which needs giving back in order: closing them
+// one by one took 1.5 ms of a 15 ms report over 10^4 packages, while the system
+// releases them with the process. A writer's connection folds its log into the
+// file as it closes, and a server is told that the session ends.
+void end_program(int status) {
+  if (records::opening_for_reading_only() && records::database_setting().connection.empty()) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  std::exit(status);
 }
 
 }  // namespace kel::cli

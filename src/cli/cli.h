@@ -14,4 +14,9 @@ constexpr int kStartScreens = -1;
 // kStartScreens.
 int run_command_line(int argc, char** argv);
 
+// Ends the program with a subcommand's status. A command that only read SQLite data
+// files leaves what it holds of them to the system, released at once; any other
+// closes its files in order first.
+[[noreturn]] void end_program(int status);
+
 }  // namespace kel::cli

@@ -251,6 +251,11 @@ TEST_F(ReportCliTest, ReportsExportsAndChecksLeaveTheDataFilesAsTheyWere) {
     EXPECT_NE(kelvanor(args).exit_code, 3);
     EXPECT_EQ(bytes(), before);
   }
+  // They end without closing what they read: a writer then opens and changes the
+  // files, and the next report reads the change.
+  reopen();
+  add_cat("ZZ", "Written after the readers");
+  EXPECT_NE(kelvanor("report swcatl").out.find("Written after the readers"), std::string::npos);
 }
 
 }  // namespace
