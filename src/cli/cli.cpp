@@ -318,8 +318,8 @@ int run_command_line(int argc, char** argv) {
   return status == kStartScreens ? status : close_standard_output(status);
 }
 
-// Its output is written and closed by now. Of files it only read, with SQLite, a
-// command holds read locks, memory maps, the read-ahead's threads and batches and
+// By now the command's output is written and closed. Of SQLite files it only read,
+// a command holds read locks, memory maps, the read-ahead's threads and batches and
 // the remembered lookups, none of which needs giving back in order: closing them
 // one by one took 1.5 ms of a 15 ms report over 10^4 packages, while the system
 // releases them with the process. A writer's connection folds its log into the
