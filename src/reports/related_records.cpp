@@ -36,6 +36,23 @@ struct Memo {
 
 std::vector<Memo> g_memos;
 const records::IndexedFile* g_walked = nullptr;
+// The records of the walk when every one of them makes its lookups, else 0. A
+// file no longer than that is looked up about as many times as it holds records
+// (or once per group, for most of them), so reading it through costs no more than
+// the walk itself, and saves the lookups the share above would make first: a
+// report over 10^5 installations read 312 of its 10^4 packages by key (at once:
+// 0.93x). Not for a file whose share is under this many lookups: they cost less
+// than a millisecond, and made while the walk's own read-ahead starts, they let
+// the read-through wait for it (10^4 packages by publisher, 500 publishers: at
+// once 1.06x).
+int64_t g_walk_length = 0;
+constexpr int64_t kLookupsWorthSaving = 64;
+
+// Whether the answers still missing are read ahead now, on a lookup `m` had none for.
+bool read_ahead_now(Memo& m) {
+  if (g_walk_length >= m.records && m.records >= kLookupsWorthSaving * kReadAheadRatio) return true;
+  return ++m.misses * kReadAheadRatio > m.records;
+}
 
 Memo& memo_for(records::IndexedFile& file, records::KeyId key, size_t key_length) {
   for (Memo& m : g_memos)
@@ -68,7 +85,7 @@ void look_up(records::IndexedFile& file, records::KeyId key, void* buffer) {
   Memo& memo = memo_for(file, key, value.size());
   bool found = false;
   const char* answer = memo.answers.find(value, found);
-  if (!answer && !memo.read_ahead && ++memo.misses * kReadAheadRatio > memo.records) {
+  if (!answer && !memo.read_ahead && read_ahead_now(memo)) {
     read_ahead(memo, image);
     answer = memo.answers.find(value, found);
   }
@@ -94,9 +111,10 @@ void prefetch(const records::IndexedFile& file, records::KeyId key, const void* 
   }
 }
 
-void forget_lookups(const records::IndexedFile& walked) {
+void forget_lookups(const records::IndexedFile& walked, int64_t every_record_looks_up) {
   g_memos.clear();
   g_walked = &walked;
+  g_walk_length = every_record_looks_up;
 }
 
 void look_up_category(std::string_view code) {

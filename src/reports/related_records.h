@@ -24,8 +24,11 @@ void look_up(records::IndexedFile& file, records::KeyId key, void* buffer);
 // Forgets the remembered answers: every report run starts from the files. Once a
 // run has looked up a good share of a file's records, the rest are read ahead in
 // record order, which costs far less than reading them one by one by key; never
-// those of `walked`, the file the report walks, whose position it keeps.
-void forget_lookups(const records::IndexedFile& walked);
+// those of `walked`, the file the report walks, whose position it keeps. A walk of
+// `every_record_looks_up` records (0 when a filter may pass only some of them)
+// reads a looked-up file that holds no more records ahead at the first lookup it
+// does not answer.
+void forget_lookups(const records::IndexedFile& walked, int64_t every_record_looks_up);
 
 // The related records the reports print, each read into its global buffer by the
 // code or nickname that refers to it (cleared when it is not on file).

@@ -84,10 +84,10 @@ class Run {
 };
 
 void Run::produce() {
-  forget_lookups(file_);
+  total_ = file_.records();
+  forget_lookups(file_, def_.filter ? 0 : std::max<int64_t>(total_, 0));
   if (attended_) dialogs::open_status_screen();
   status("");
-  total_ = file_.records();
 
   // The walk starts at the key's first entry whatever the buffer holds; what the
   // buffer holds is printed only by the group blocks of an empty file, so it is
