@@ -26,8 +26,9 @@ class AnswerMemo {
   // Brings the first places find() will read for `key_value` into the cache.
   void prefetch(std::string_view key_value) const;
 
-  // How many answers it has room for.
+  // How many answers it has room for, and the length of each.
   size_t capacity() const { return slots_; }
+  size_t record_length() const { return record_length_; }
 
  private:
   // Where the probes for a key start, and the tag a slot holding it bears.

@@ -21,10 +21,10 @@ struct CrossReference {
   records::KeyId key;
   bool build_index;  // the software reports walk an index, rebuilt first
   std::string_view group_field;
-  std::function<void()> look_up_group;
+  std::function<void()> look_up_group;  // keeping only the field group_name prints
   Slot group_name;   // on line 1 of the group header, 30 wide at column 1
   Slot code, name;   // the detail line
-  std::function<void()> look_up_name{};  // the detail's name, when it is looked up
+  std::function<void()> look_up_name{};  // the detail's name, when it is looked up (that field alone)
   std::function<void(const char*)> ahead{};  // the lookups of a record to come (report_frame.h)
 };
 
@@ -62,7 +62,7 @@ const ReportDef& swregrc_report() {
       .key = data::REG_KEY::BY_CATEGORY,
       .build_index = true,
       .group_field = REG.CATEGORY.view(),
-      .look_up_group = [] { look_up_category(REG.CATEGORY.view()); },
+      .look_up_group = [] { look_up_category(REG.CATEGORY.view(), {data::CAT.DESCRIPTION.view()}); },
       .group_name = copied(1, 1, data::CAT.DESCRIPTION),
       .code = copied(1, 20, REG.NICKNAME),
       .name = copied(1, 30, REG.PRODUCT),
@@ -79,7 +79,7 @@ const ReportDef& swregrp_report() {
       .key = data::REG_KEY::BY_AUTHOR,
       .build_index = true,
       .group_field = REG.AUTHOR.view(),
-      .look_up_group = [] { look_up_publisher(REG.AUTHOR.view()); },
+      .look_up_group = [] { look_up_publisher(REG.AUTHOR.view(), {data::PUB.FULLNAME.view()}); },
       .group_name = copied(1, 1, data::PUB.FULLNAME),
       .code = copied(1, 20, REG.NICKNAME),
       .name = copied(1, 30, REG.PRODUCT),
@@ -96,11 +96,11 @@ const ReportDef& swusers_report() {
       .key = data::SBS_KEY::BY_SOFTWARE,
       .build_index = false,
       .group_field = SBS.SOFTWARE.view(),
-      .look_up_group = [] { look_up_package(SBS.SOFTWARE.view()); },
+      .look_up_group = [] { look_up_package(SBS.SOFTWARE.view(), {REG.PRODUCT.view()}); },
       .group_name = copied(1, 1, REG.PRODUCT),
       .code = copied(1, 22, SBS.SYSTEMID),
       .name = copied(1, 31, data::USE.DESCRIPTION),
-      .look_up_name = [] { look_up_system(SBS.SYSTEMID.view()); },
+      .look_up_name = [] { look_up_system(SBS.SYSTEMID.view(), {data::USE.DESCRIPTION.view()}); },
       .ahead = [](const char* coming) { prefetch_system(record_of<data::SbsRecord>(coming).SYSTEMID.view()); },
   });
   return def;
@@ -115,11 +115,11 @@ const ReportDef& swuseru_report() {
       .key = data::SBS_KEY::BY_SYSTEMID,
       .build_index = false,
       .group_field = SBS.SYSTEMID.view(),
-      .look_up_group = [] { look_up_system(SBS.SYSTEMID.view()); },
+      .look_up_group = [] { look_up_system(SBS.SYSTEMID.view(), {data::USE.DESCRIPTION.view()}); },
       .group_name = copied(1, 1, data::USE.DESCRIPTION),
       .code = copied(1, 22, SBS.SOFTWARE),
       .name = copied(1, 31, REG.PRODUCT),
-      .look_up_name = [] { look_up_package(SBS.SOFTWARE.view()); },
+      .look_up_name = [] { look_up_package(SBS.SOFTWARE.view(), {REG.PRODUCT.view()}); },
       .ahead = [](const char* coming) { prefetch_package(record_of<data::SbsRecord>(coming).SOFTWARE.view()); },
   });
   return def;

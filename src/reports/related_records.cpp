@@ -1,7 +1,9 @@
 #include "reports/related_records.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,43 @@ constexpr size_t kMemoBudget = size_t(256) << 20;
 // records, the rest of them are read ahead in one pass.
 constexpr int64_t kReadAheadRatio = 32;
 
+// Where a field a lookup keeps lies in the record.
+struct Span {
+  size_t offset, length;
+  bool operator==(const Span&) const = default;
+};
+
 struct Memo {
   records::IndexedFile* file;
   records::KeyId key;
+  std::vector<Span> kept;  // what of each answer is remembered, one after the other
+  std::string cleared;     // the cleared record under the fields not kept; empty when all are
   int64_t records;
   AnswerMemo answers;
   int64_t misses = 0;
   bool read_ahead = false;
+  std::string packed = std::string(answers.record_length(), ' ');
+
+  // The answer to remember for the record image in the buffer: the image itself
+  // when the whole record is kept, else its kept fields.
+  const char* answer_of(const char* image) {
+    if (cleared.empty()) return image;
+    char* to = packed.data();
+    for (const Span& f : kept) {
+      std::memcpy(to, image + f.offset, f.length);
+      to += f.length;
+    }
+    return packed.data();
+  }
+  // A remembered answer into the buffer: its fields, every other one cleared.
+  void give(const char* answer, char* image) const {
+    if (cleared.empty()) return void(std::memcpy(image, answer, answers.record_length()));
+    std::memcpy(image, cleared.data(), cleared.size());
+    for (const Span& f : kept) {
+      std::memcpy(image + f.offset, answer, f.length);
+      answer += f.length;
+    }
+  }
 };
 
 std::vector<Memo> g_memos;
@@ -54,12 +86,47 @@ bool read_ahead_now(Memo& m) {
   return ++m.misses * kReadAheadRatio > m.records;
 }
 
-Memo& memo_for(records::IndexedFile& file, records::KeyId key, size_t key_length) {
+// The fields `kept` names, as views of the record `buffer` of `size` bytes; the
+// whole record when it names none.
+std::vector<Span> spans_of(KeptFields kept, const char* buffer, size_t size) {
+  if (kept.size() == 0) return {{0, size}};
+  std::vector<Span> spans;
+  for (std::string_view field : kept) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(field.data()) - reinterpret_cast<uintptr_t>(buffer);
+    // A field of another record is a mistake in a report's table, not on file.
+    if (at > size || field.size() > size - at) throw std::logic_error("a kept field lies outside the record");
+    spans.push_back({size_t(at), field.size()});
+  }
+  return spans;
+}
+
+bool keeps(const Memo& m, KeptFields kept, const char* buffer) {
+  if (kept.size() == 0) return m.cleared.empty();
+  if (m.cleared.empty() || kept.size() != m.kept.size()) return false;
+  auto span = m.kept.begin();
+  for (std::string_view field : kept) {
+    if (field.data() != buffer + span->offset || field.size() != span->length) return false;
+    ++span;
+  }
+  return true;
+}
+
+Memo& memo_for(records::IndexedFile& file, records::KeyId key, size_t key_length, KeptFields kept,
+               const char* buffer) {
   for (Memo& m : g_memos)
-    if (m.file == &file && m.key == key) return m;
+    if (m.file == &file && m.key == key && keeps(m, kept, buffer)) return m;
+  const size_t size = file.layout().record_length;
+  std::vector<Span> spans = spans_of(kept, buffer, size);
+  size_t answer_length = 0;
+  for (const Span& f : spans) answer_length += f.length;
+  std::string cleared;
+  if (kept.size() != 0) {
+    cleared.assign(size, ' ');
+    records::clear_record(file.layout(), cleared.data(), 0);
+  }
   const int64_t records = std::max<int64_t>(file.records(), 0);
-  return g_memos.emplace_back(Memo{&file, key, records,
-                                   AnswerMemo(key_length, file.layout().record_length, size_t(records), kMemoBudget)});
+  return g_memos.emplace_back(Memo{&file, key, std::move(spans), std::move(cleared), records,
+                                   AnswerMemo(key_length, answer_length, size_t(records), kMemoBudget)});
 }
 
 // Every record of the file into the memo, when they all fit; the buffer is left as
@@ -70,7 +137,7 @@ void read_ahead(Memo& m, char* buffer) {
   if (m.file == g_walked || m.answers.capacity() < size_t(m.records)) return;
   const std::string looked_up(buffer, m.file->layout().record_length);
   data::walk(*m.file, records::kRecordOrder, [&] {
-    m.answers.remember(m.file->key_value(m.key), true, buffer);
+    m.answers.remember(m.file->key_value(m.key), true, m.answer_of(buffer));
     return true;
   });
   std::memcpy(buffer, looked_up.data(), looked_up.size());
@@ -78,11 +145,10 @@ void read_ahead(Memo& m, char* buffer) {
 
 }  // namespace
 
-void look_up(records::IndexedFile& file, records::KeyId key, void* buffer) {
+void look_up(records::IndexedFile& file, records::KeyId key, void* buffer, KeptFields kept) {
   char* image = static_cast<char*>(buffer);
-  const size_t size = file.layout().record_length;
   const std::string value = file.key_value(key);
-  Memo& memo = memo_for(file, key, value.size());
+  Memo& memo = memo_for(file, key, value.size(), kept, image);
   bool found = false;
   const char* answer = memo.answers.find(value, found);
   if (!answer && !memo.read_ahead && read_ahead_now(memo)) {
@@ -90,14 +156,19 @@ void look_up(records::IndexedFile& file, records::KeyId key, void* buffer) {
     answer = memo.answers.find(value, found);
   }
   if (answer) {
-    std::memcpy(image, answer, size);
+    memo.give(answer, image);
     return found ? records::clear_error() : records::set_error(records::kRecordNotFound);
   }
   file.get(key);
   const int code = records::errorcode();
   if (code != 0) file.clear();
-  // Only "found" and "not on file" are answers; any other error is left to the next read.
-  if (code == 0 || code == records::kRecordNotFound) memo.answers.remember(value, code == 0, image);
+  // Only "found" and "not on file" are answers; any other error is left to the next
+  // read. The buffer holds what a remembered answer would give.
+  if (code == 0 || code == records::kRecordNotFound) {
+    answer = memo.answer_of(image);
+    memo.answers.remember(value, code == 0, answer);
+    if (answer != image) memo.give(answer, image);
+  }
   records::set_error(code);
 }
 
@@ -117,24 +188,24 @@ void forget_lookups(const records::IndexedFile& walked, int64_t every_record_loo
   g_walk_length = every_record_looks_up;
 }
 
-void look_up_category(std::string_view code) {
+void look_up_category(std::string_view code, KeptFields kept) {
   data::CAT.CATEGORY = code;
-  look_up(data::cat_file(), data::CAT_KEY::BY_CATEGORY, &data::CAT);
+  look_up(data::cat_file(), data::CAT_KEY::BY_CATEGORY, &data::CAT, kept);
 }
 
-void look_up_publisher(std::string_view nickname) {
+void look_up_publisher(std::string_view nickname, KeptFields kept) {
   data::PUB.NICKNAME = nickname;
-  look_up(data::pub_file(), data::PUB_KEY::BY_NICKNAME, &data::PUB);
+  look_up(data::pub_file(), data::PUB_KEY::BY_NICKNAME, &data::PUB, kept);
 }
 
-void look_up_package(std::string_view nickname) {
+void look_up_package(std::string_view nickname, KeptFields kept) {
   data::REG.NICKNAME = nickname;
-  look_up(data::reg_file(), data::REG_KEY::BY_NICKNAME, &data::REG);
+  look_up(data::reg_file(), data::REG_KEY::BY_NICKNAME, &data::REG, kept);
 }
 
-void look_up_system(std::string_view system_id) {
+void look_up_system(std::string_view system_id, KeptFields kept) {
   data::USE.SYSTEMID = system_id;
-  look_up(data::use_file(), data::USE_KEY::BY_SYSTEMID, &data::USE);
+  look_up(data::use_file(), data::USE_KEY::BY_SYSTEMID, &data::USE, kept);
 }
 
 void prefetch_publisher(std::string_view nickname) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <type_traits>
 
@@ -13,6 +14,13 @@
 
 namespace kel::reports {
 
+// The fields of a looked-up record that a report prints, as views of them in the
+// file's record buffer (Str::view()); none: the whole record. A lookup that names
+// them leaves only them in the buffer, every other field cleared, and remembers no
+// more of each answer: a report over 10^7 installations printing one field of
+// each of 10^6 packages took 0.68x as long as when it remembered whole records.
+using KeptFields = std::initializer_list<std::string_view>;
+
 // GET of a related record into `buffer` (the file's record buffer) by the key value
 // set in it; a record that is not on file leaves the buffer cleared, so its fields
 // print blank. The error state is that of the GET.
@@ -20,7 +28,7 @@ namespace kel::reports {
 // A report looks up the same publishers and categories over and over: the answers
 // of one report run are remembered (in a fixed amount of memory per file and key,
 // at most 256 MiB), so that a repeated lookup costs a copy instead of a read.
-void look_up(records::IndexedFile& file, records::KeyId key, void* buffer);
+void look_up(records::IndexedFile& file, records::KeyId key, void* buffer, KeptFields kept = {});
 // Forgets the remembered answers: every report run starts from the files. Once a
 // run has looked up a good share of a file's records, the rest are read ahead in
 // record order, which costs far less than reading them one by one by key; never
@@ -32,10 +40,10 @@ void forget_lookups(const records::IndexedFile& walked, int64_t every_record_loo
 
 // The related records the reports print, each read into its global buffer by the
 // code or nickname that refers to it (cleared when it is not on file).
-void look_up_category(std::string_view code);        // CAT by CAT:BY_CATEGORY
-void look_up_publisher(std::string_view nickname);   // PUB by PUB:BY_NICKNAME
-void look_up_package(std::string_view nickname);     // REG by REG:BY_NICKNAME
-void look_up_system(std::string_view system_id);     // USE by USE:BY_SYSTEMID
+void look_up_category(std::string_view code, KeptFields kept = {});       // CAT by CAT:BY_CATEGORY
+void look_up_publisher(std::string_view nickname, KeptFields kept = {});  // PUB by PUB:BY_NICKNAME
+void look_up_package(std::string_view nickname, KeptFields kept = {});    // REG by REG:BY_NICKNAME
+void look_up_system(std::string_view system_id, KeptFields kept = {});    // USE by USE:BY_SYSTEMID
 // The remembered answer of such a lookup that is to come, brought into the cache
 // while the report works on (a report over 10^7 installations: 0.91x).
 void prefetch_publisher(std::string_view nickname);
