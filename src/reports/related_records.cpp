@@ -30,7 +30,6 @@ constexpr int64_t kReadAheadRatio = 32;
 // Where a field a lookup keeps lies in the record.
 struct Span {
   size_t offset, length;
-  bool operator==(const Span&) const = default;
 };
 
 struct Memo {
