@@ -1,5 +1,7 @@
 // The program: a subcommand of the command line, or the real terminal around the
 // root procedure.
+#include <malloc.h>
+
 #include "cli/cli.h"
 #include "services/program.h"
 #include "services/records/history.h"
@@ -29,6 +31,12 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each time a heap grows (a thread's arena by mprotect, the main one by brk) the
+  // kernel holds the process's memory-map lock for writing, and page faults on
+  // every other thread wait: the batches read ahead on threads grew their arenas
+  // 184 times in a report over 10^4 packages (326 at 10^5), stalling the first
+  // touches of the file's map. Grown 4 MiB at a time, 22 times: 0.89-0.95x.
+  mallopt(M_TOP_PAD, 4 << 20);
   // With arguments the program runs one subcommand (or answers --help or
   // --version) and ends; without any, or with only --database, it starts the
   // screens.
