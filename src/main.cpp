@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   // kernel holds the process's memory-map lock for writing, and page faults on
   // every other thread wait: the batches read ahead on threads grew their arenas
   // 184 times in a report over 10^4 packages (326 at 10^5), stalling the first
-  // touches of the file's map. Grown 4 MiB at a time, 22 times: 0.89-0.95x.
+  // touches of the file's map. Grown 4 MiB at a time, 22 times: 0.90-0.98x.
   mallopt(M_TOP_PAD, 4 << 20);
   // With arguments the program runs one subcommand (or answers --help or
   // --version) and ends; without any, or with only --database, it starts the
