@@ -33,15 +33,14 @@ class ReadAhead {
   // longest, which every long walk asks for.
   static constexpr int kLongWalk = kLongestBatch;
   // The records a file must hold for its walks to be read ahead: in a smaller one
-  // starting the threads and their connections cost more than they saved. A walk
-  // that reads an index alone (a covering key) gains only from about 50,000
-  // records (10^4 installations by system/user took 1.2x as long read ahead); one
-  // that reads the table, decoding every column of every row, already from 8,192:
-  // by a key whose index leaves the record in the table, which it seeks for every
-  // entry (10^4 packages by publisher or by category: 0.85x), or in the table's own
-  // order (a report reading a looked-up file of 10^4 packages through: 0.95x).
-  static constexpr int64_t kWorthwhileOnIndexAlone = 50000;
-  static constexpr int64_t kWorthwhileThroughTable = 8192;
+  // starting the threads and their connections cost more than they saved. From
+  // 8,192 a walk gains whether it seeks the table for every entry of an index
+  // (10^4 packages by publisher or by category: 0.85x), reads the table in its own
+  // order (a report reading a looked-up file of 10^4 packages through: 0.95x) or
+  // an index alone that holds the records (10^4 installations by system/user or
+  // by software: 0.91-0.94x, once the threads' heaps no longer stalled the reader,
+  // main.cpp; before that, 1.2x).
+  static constexpr int64_t kWorthwhile = 8192;
 
   ReadAhead(const Layout& layout, std::string path) : layout_(layout), path_(std::move(path)) {}
   ~ReadAhead() { stop(); }

@@ -25,12 +25,9 @@ void SqliteEntries::prepare(sqlite3* db) {
   }
 }
 
-bool SqliteEntries::worth_reading_ahead(KeyId order) {
-  const bool index_alone = order != kRecordOrder && schema::holds_record(layout_, layout_.keys[size_t(order)]);
+bool SqliteEntries::worth_reading_ahead() {
   ResetOnExit reset{records_};
-  return sqlite3_step(records_) == SQLITE_ROW &&
-         sqlite3_column_int64(records_, 0) >=
-             (index_alone ? ReadAhead::kWorthwhileOnIndexAlone : ReadAhead::kWorthwhileThroughTable);
+  return sqlite3_step(records_) == SQLITE_ROW && sqlite3_column_int64(records_, 0) >= ReadAhead::kWorthwhile;
 }
 
 int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int limit, std::vector<EntryRow>& rows,
@@ -64,7 +61,7 @@ int SqliteEntries::read(KeyId order, bool forward, const EntryBound& from, int l
   if (rc != SQLITE_DONE) return sqlite_error(rc);
   // After the full batch whose successor is long, the threads start, so that they
   // have their connections open and that batch read by the time it is asked for.
-  if (walk && limit * kBatchGrowth >= ReadAhead::kLongWalk && count == size_t(limit) && worth_reading_ahead(order)) {
+  if (walk && limit * kBatchGrowth >= ReadAhead::kLongWalk && count == size_t(limit) && worth_reading_ahead()) {
     ahead_version_ = reads_.data_version();
     ahead_.start(order, rows[count - 1]);
   }

@@ -42,7 +42,7 @@ class SqliteEntries final : public EntrySource {
     Statement forward_past_value, backward_past_value;  // keys only
   };
 
-  bool worth_reading_ahead(KeyId order);
+  bool worth_reading_ahead();
 
   const Layout& layout_;
   ReadSnapshot& reads_;

@@ -14,7 +14,7 @@ namespace kel::records::testing {
 namespace {
 
 // Enough for a file's walks to be read ahead, and several of the largest batches.
-constexpr int kRecords = int(ReadAhead::kWorthwhileOnIndexAlone) + 6000;
+constexpr int kRecords = int(ReadAhead::kWorthwhile) + 6000;
 
 class LongWalk : public ItemFile {
  protected:
