@@ -101,7 +101,7 @@ const ReportDef& swusers_report() {
       .code = copied(1, 22, SBS.SYSTEMID),
       .name = copied(1, 31, data::USE.DESCRIPTION),
       .look_up_name = [] { look_up_system(SBS.SYSTEMID.view(), {data::USE.DESCRIPTION.view()}); },
-      .ahead = [](const char* coming) { prefetch_system(record_of<data::SbsRecord>(coming).SYSTEMID.view()); },
+      .ahead = prefetching(&data::SbsRecord::SYSTEMID, prefetch_system),
   });
   return def;
 }
@@ -120,7 +120,7 @@ const ReportDef& swuseru_report() {
       .code = copied(1, 22, SBS.SOFTWARE),
       .name = copied(1, 31, REG.PRODUCT),
       .look_up_name = [] { look_up_package(SBS.SOFTWARE.view(), {REG.PRODUCT.view()}); },
-      .ahead = [](const char* coming) { prefetch_package(record_of<data::SbsRecord>(coming).SOFTWARE.view()); },
+      .ahead = prefetching(&data::SbsRecord::SOFTWARE, prefetch_package),
   });
   return def;
 }

@@ -86,7 +86,7 @@ ReportDef make_swregl() {
            copied(4, 37, REG.VENDORID), formatted(4, 61, REG.PURCHASECOST, Picture::number(8, 2, true))}),
       .groups = {package},
       .after_read = swregl_lookups,
-      .ahead = [](const char* coming) { prefetch_publisher(record_of<data::RegRecord>(coming).AUTHOR.view()); },
+      .ahead = prefetching(&data::RegRecord::AUTHOR, prefetch_publisher),
   };
 }
 

@@ -187,43 +187,49 @@ void forget_lookups(const records::IndexedFile& walked, int64_t every_record_loo
   g_walk_length = every_record_looks_up;
 }
 
-void look_up_category(std::string_view code, KeptFields kept) {
-  data::CAT.CATEGORY = code;
-  look_up(data::cat_file(), data::CAT_KEY::BY_CATEGORY, &data::CAT, kept);
-}
+namespace {
 
-void look_up_publisher(std::string_view nickname, KeptFields kept) {
-  data::PUB.NICKNAME = nickname;
-  look_up(data::pub_file(), data::PUB_KEY::BY_NICKNAME, &data::PUB, kept);
-}
+// A related file as the reports look its records up: by a key on one field, into
+// the file's record buffer.
+template <class Record, size_t N>
+struct Relation {
+  records::IndexedFile& (*file)();
+  records::KeyId key;
+  Record& buffer;
+  Str<N> Record::*code;
 
-void look_up_package(std::string_view nickname, KeptFields kept) {
-  data::REG.NICKNAME = nickname;
-  look_up(data::reg_file(), data::REG_KEY::BY_NICKNAME, &data::REG, kept);
-}
+  void look_up(std::string_view value, KeptFields kept) const {
+    buffer.*code = value;
+    reports::look_up(file(), key, &buffer, kept);
+  }
+  // The key value comes from a record, and the buffer holds the one the report
+  // prints now: the code to come goes into a record of its own.
+  void prefetch(std::string_view value) const {
+    static Record coming{};
+    coming.*code = value;
+    reports::prefetch(file(), key, &coming);
+  }
+};
 
-void look_up_system(std::string_view system_id, KeptFields kept) {
-  data::USE.SYSTEMID = system_id;
-  look_up(data::use_file(), data::USE_KEY::BY_SYSTEMID, &data::USE, kept);
-}
+const Relation<data::CatRecord, 2> kCategories{data::cat_file, data::CAT_KEY::BY_CATEGORY, data::CAT,
+                                               &data::CatRecord::CATEGORY};
+const Relation<data::PubRecord, 8> kPublishers{data::pub_file, data::PUB_KEY::BY_NICKNAME, data::PUB,
+                                               &data::PubRecord::NICKNAME};
+const Relation<data::RegRecord, 8> kPackages{data::reg_file, data::REG_KEY::BY_NICKNAME, data::REG,
+                                             &data::RegRecord::NICKNAME};
+const Relation<data::UseRecord, 8> kSystems{data::use_file, data::USE_KEY::BY_SYSTEMID, data::USE,
+                                            &data::UseRecord::SYSTEMID};
 
-void prefetch_publisher(std::string_view nickname) {
-  static data::PubRecord coming{};
-  coming.NICKNAME = nickname;
-  prefetch(data::pub_file(), data::PUB_KEY::BY_NICKNAME, &coming);
-}
+}  // namespace
 
-void prefetch_package(std::string_view nickname) {
-  static data::RegRecord coming{};
-  coming.NICKNAME = nickname;
-  prefetch(data::reg_file(), data::REG_KEY::BY_NICKNAME, &coming);
-}
+void look_up_category(std::string_view code, KeptFields kept) { kCategories.look_up(code, kept); }
+void look_up_publisher(std::string_view nickname, KeptFields kept) { kPublishers.look_up(nickname, kept); }
+void look_up_package(std::string_view nickname, KeptFields kept) { kPackages.look_up(nickname, kept); }
+void look_up_system(std::string_view system_id, KeptFields kept) { kSystems.look_up(system_id, kept); }
 
-void prefetch_system(std::string_view system_id) {
-  static data::UseRecord coming{};
-  coming.SYSTEMID = system_id;
-  prefetch(data::use_file(), data::USE_KEY::BY_SYSTEMID, &coming);
-}
+void prefetch_publisher(std::string_view nickname) { kPublishers.prefetch(nickname); }
+void prefetch_package(std::string_view nickname) { kPackages.prefetch(nickname); }
+void prefetch_system(std::string_view system_id) { kSystems.prefetch(system_id); }
 
 Slot package_licence(int line, int col) {
   return computed(line, col, 5,

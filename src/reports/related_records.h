@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <type_traits>
@@ -49,13 +50,17 @@ void look_up_system(std::string_view system_id, KeptFields kept = {});    // USE
 void prefetch_publisher(std::string_view nickname);
 void prefetch_package(std::string_view nickname);
 void prefetch_system(std::string_view system_id);
-// A record image read ahead in a walk (IndexedFile::ahead), as the record it is.
-template <class Record>
-Record record_of(const char* image) {
-  static_assert(std::is_trivially_copyable_v<Record>);
-  Record r;
-  std::memcpy(&r, image, sizeof r);
-  return r;
+// A report's `ahead` hook (report_frame.h): the code in `field` of the record of
+// the walk read ahead (an image of a `Walked`), whose lookup `prefetch` brings
+// into the cache.
+template <class Walked, size_t N>
+std::function<void(const char*)> prefetching(Str<N> Walked::*field, void (*prefetch)(std::string_view)) {
+  static_assert(std::is_trivially_copyable_v<Walked>);
+  return [field, prefetch](const char* coming) {
+    Walked record;
+    std::memcpy(&record, coming, sizeof record);
+    prefetch((record.*field).view());
+  };
 }
 
 // The licence text of the package in the REG buffer when the block is written, 5

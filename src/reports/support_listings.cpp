@@ -54,7 +54,7 @@ ReportDef make_swsupls() {
                       with({copied(1, 14, PUB.FULLNAME)}, telephone_slots(2))),
       .groups = {package},
       .after_read = [] { look_up_publisher(REG.AUTHOR.view()); },
-      .ahead = [](const char* coming) { prefetch_publisher(record_of<data::RegRecord>(coming).AUTHOR.view()); },
+      .ahead = prefetching(&data::RegRecord::AUTHOR, prefetch_publisher),
   };
 }
 
@@ -94,7 +94,7 @@ ReportDef make_swsuplu() {
       .detail = Block(),
       .groups = {system, package},
       .filter = [](const Limits& limits) { return within(limits, SBS.SYSTEMID.view()); },
-      .ahead = [](const char* coming) { prefetch_package(record_of<data::SbsRecord>(coming).SOFTWARE.view()); },
+      .ahead = prefetching(&data::SbsRecord::SOFTWARE, prefetch_package),
   };
 }
 
