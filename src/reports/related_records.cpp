@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "data/file_walk.h"
 #include "data/records.h"
 #include "domain/licences.h"
 #include "reports/answer_memo.h"
@@ -36,6 +35,7 @@ struct Memo {
   records::IndexedFile* file;
   records::KeyId key;
   std::vector<Span> kept;  // what of each answer is remembered, one after the other
+  std::vector<int> fields;  // the fields of the layout that hold them
   std::string cleared;     // the cleared record under the fields not kept; empty when all are
   int64_t records;
   AnswerMemo answers;
@@ -99,6 +99,21 @@ std::vector<Span> spans_of(KeptFields kept, const char* buffer, size_t size) {
   return spans;
 }
 
+// The fields of `layout` that hold `spans`.
+std::vector<int> fields_under(const records::Layout& layout, const std::vector<Span>& spans) {
+  std::vector<int> fields;
+  for (size_t f = 0; f < layout.fields.size(); ++f) {
+    const records::FieldSpec& field = layout.fields[f];
+    for (const Span& s : spans) {
+      if (s.offset < field.offset + field.length && field.offset < s.offset + s.length) {
+        fields.push_back(int(f));
+        break;
+      }
+    }
+  }
+  return fields;
+}
+
 bool keeps(const Memo& m, KeptFields kept, const char* buffer) {
   if (kept.size() == 0) return m.cleared.empty();
   if (m.cleared.empty() || kept.size() != m.kept.size()) return false;
@@ -123,23 +138,22 @@ Memo& memo_for(records::IndexedFile& file, records::KeyId key, size_t key_length
     cleared.assign(size, ' ');
     records::clear_record(file.layout(), cleared.data(), 0);
   }
+  std::vector<int> fields = fields_under(file.layout(), spans);
   const int64_t records = std::max<int64_t>(file.records(), 0);
-  return g_memos.emplace_back(Memo{&file, key, std::move(spans), std::move(cleared), records,
+  return g_memos.emplace_back(Memo{&file, key, std::move(spans), std::move(fields), std::move(cleared), records,
                                    AnswerMemo(key_length, answer_length, size_t(records), kMemoBudget)});
 }
 
-// Every record of the file into the memo, when they all fit; the buffer is left as
-// it was, with the key value looked up. The walk of the file the report itself reads
-// is never disturbed.
-void read_ahead(Memo& m, char* buffer) {
+// Every record of the file into the memo, when they all fit, reading only the fields
+// it keeps; the buffer is left as it was, with the key value looked up. The walk of
+// the file the report itself reads is never disturbed. A read that fails leaves the
+// answers it did not give to lookups on the file, which tell the error.
+void read_ahead(Memo& m) {
   m.read_ahead = true;
   if (m.file == g_walked || m.answers.capacity() < size_t(m.records)) return;
-  const std::string looked_up(buffer, m.file->layout().record_length);
-  data::walk(*m.file, records::kRecordOrder, [&] {
-    m.answers.remember(m.file->key_value(m.key), true, m.answer_of(buffer));
-    return true;
+  m.file->read_fields(m.key, m.fields, [&m](std::string_view value, const char* image) {
+    m.answers.remember(value, true, m.answer_of(image));
   });
-  std::memcpy(buffer, looked_up.data(), looked_up.size());
 }
 
 }  // namespace
@@ -151,7 +165,7 @@ void look_up(records::IndexedFile& file, records::KeyId key, void* buffer, KeptF
   bool found = false;
   const char* answer = memo.answers.find(value, found);
   if (!answer && !memo.read_ahead && read_ahead_now(memo)) {
-    read_ahead(memo, image);
+    read_ahead(memo);
     answer = memo.answers.find(value, found);
   }
   if (answer) {

@@ -60,6 +60,8 @@ struct IndexedFile::Impl {
     std::memcpy(as_read.data(), buffer, layout.record_length);
   }
 
+  int each_record(std::string& image, const std::function<void()>& each);
+
   std::string buffer_key(KeyId key) const { return records::key_value(layout, layout.keys[key], buffer); }
 
   // After a write through this file: what was read ahead may be stale.
@@ -281,6 +283,18 @@ void IndexedFile::add_all(const std::function<bool(char* image)>& next) {
   set_error(code);
 }
 
+// Every record in record order, read into `image` and handed to `each`: 0 or the
+// error of the read.
+int IndexedFile::Impl::each_record(std::string& image, const std::function<void()>& each) {
+  sequence().start(kRecordOrder);
+  for (int64_t number = 0;;) {
+    int code = sequence().step(true, image.data(), number);
+    if (code == kRecordNotAvailable) return kOk;
+    if (code != kOk) return code;
+    each();
+  }
+}
+
 void IndexedFile::read_in_order(KeyId key, RecordsInOrder& out) {
   if (!impl_->usable() || !valid_order(impl_->layout, key)) return;
   // The records are read in the order they lie in the store and sorted here:
@@ -291,17 +305,14 @@ void IndexedFile::read_in_order(KeyId key, RecordsInOrder& out) {
   out.record_length = length;
   std::string image(length, ' '), keys;
   size_t key_length = 0;
-  impl_->sequence().start(kRecordOrder);
-  for (int64_t number = 0;;) {
-    int code = impl_->sequence().step(true, image.data(), number);
-    if (code == kRecordNotAvailable) break;
-    if (code != kOk) return set_error(code);
+  const int code = impl_->each_record(image, [&] {
     out.images += image;
-    if (key == kRecordOrder) continue;
+    if (key == kRecordOrder) return;
     const std::string value = records::key_value(impl_->layout, impl_->layout.keys[key], image.data());
     key_length = value.size();
     keys += value;
-  }
+  });
+  if (code != kOk) return set_error(code);
   out.order.resize(out.images.size() / length);
   std::iota(out.order.begin(), out.order.end(), 0u);
   // Equal values of an index go by record number, as the index orders them.
@@ -309,6 +320,20 @@ void IndexedFile::read_in_order(KeyId key, RecordsInOrder& out) {
     return std::memcmp(keys.data() + a * key_length, keys.data() + b * key_length, key_length) < 0;
   });
   clear_error();
+}
+
+void IndexedFile::read_fields(KeyId key, const std::vector<int>& fields,
+                              const std::function<void(std::string_view, const char*)>& each) {
+  if (!impl_->usable() || !valid_key(impl_->layout, key)) return;
+  std::string image(impl_->layout.record_length, ' ');
+  std::optional<int> code =
+      impl_->store().read_fields(key, fields, image.data(), [&](std::string_view value) { each(value, image.data()); });
+  if (!code) {
+    code = impl_->each_record(image, [&] {
+      each(records::key_value(impl_->layout, impl_->layout.keys[key], image.data()), image.data());
+    });
+  }
+  set_error(*code);
 }
 
 int64_t IndexedFile::records() {

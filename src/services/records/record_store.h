@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "services/records/entry_source.h"
 #include "services/records/file_check.h"
@@ -48,6 +51,15 @@ class RecordStore {
   // `found`: a record other than `other_than` holds `value` of `key`.
   virtual int find_other(KeyId key, const std::string& value, int64_t other_than, bool& found) = 0;
   virtual int count(int64_t& records) = 0;
+  // Every record's key value of `key` and its `fields` (places in the layout's
+  // list), in the order the records lie in the store: each written into `image`
+  // (record_length bytes, its other fields left as they are), then handed to `each`
+  // with the key value. 0 or the error; nullopt from a store that reads these
+  // fields no faster than whole records, which are then read in their place.
+  virtual std::optional<int> read_fields(KeyId, const std::vector<int>&, char*,
+                                         const std::function<void(std::string_view)>&) {
+    return std::nullopt;
+  }
   // Where the batches of the sequential reads come from.
   virtual EntrySource& entries() = 0;
 

@@ -64,17 +64,18 @@ int bind_record(sqlite3_stmt* stmt, int first, const Layout& layout, const char*
   return p;
 }
 
+void read_field(sqlite3_stmt* stmt, int col, const FieldSpec& f, char* image) {
+  if (f.type == FieldType::String) {
+    load_text(f, reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)), size_t(sqlite3_column_bytes(stmt, col)),
+              image);
+  } else {
+    write_int(image + f.offset, f.length, sqlite3_column_int64(stmt, col));
+  }
+}
+
 void read_record(sqlite3_stmt* stmt, int first, const Layout& layout, char* image) {
   int col = first;
-  for (const FieldSpec& f : layout.fields) {
-    char* dst = image + f.offset;
-    if (f.type == FieldType::String) {
-      load_text(f, reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)), size_t(sqlite3_column_bytes(stmt, col)), image);
-    } else {
-      write_int(dst, f.length, sqlite3_column_int64(stmt, col));
-    }
-    ++col;
-  }
+  for (const FieldSpec& f : layout.fields) read_field(stmt, col++, f, image);
 }
 
 }  // namespace kel::records

@@ -19,6 +19,8 @@ int bind_record(sqlite3_stmt* stmt, int first, const Layout& layout, const char*
 
 // Reads the fields from columns first, first+1, ... in layout order into `image`.
 void read_record(sqlite3_stmt* stmt, int first, const Layout& layout, char* image);
+// Reads field `f` of `image` from column `col`.
+void read_field(sqlite3_stmt* stmt, int col, const FieldSpec& f, char* image);
 
 // Makes kelvanor_key(k, components of key k in key order) known to `db`: the key
 // value of key k computed from the stored fields, so that one UPDATE can set every

@@ -209,6 +209,27 @@ class SqliteStore final : public RecordStore {
     return sqlite_error(rc);
   }
 
+  // One statement over the table alone, in its own order, decoding only the columns
+  // asked for: a lookup's field or two of 10^4 packages in 4-8 ms, where the walk
+  // read ahead on threads took 12-23. Whole records are left to that walk, which
+  // reads 10^5 of them in 80-130 ms and this statement in 140-170.
+  std::optional<int> read_fields(KeyId key, const std::vector<int>& fields, char* image,
+                                 const std::function<void(std::string_view)>& each) override {
+    if (fields.size() >= layout.fields.size()) return std::nullopt;
+    std::string columns = sql::order_column(layout, key);
+    for (int f : fields) columns += ", " + sql::quoted(layout.fields[size_t(f)].name);
+    reads.enter();
+    Statement stmt;
+    int rc = stmt.prepare(db, "SELECT " + columns + " FROM " + schema::table(layout));
+    if (rc != SQLITE_OK) return sqlite_error(rc);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      int col = 1;
+      for (int f : fields) read_field(stmt, col++, layout.fields[size_t(f)], image);
+      each({static_cast<const char*>(sqlite3_column_blob(stmt, 0)), size_t(sqlite3_column_bytes(stmt, 0))});
+    }
+    return rc == SQLITE_DONE ? kOk : sqlite_error(rc);
+  }
+
   EntrySource& entries() override { return sequential; }
 
   int insert(const char* image, int64_t& number) override {

@@ -2,6 +2,10 @@
 // RECORDS, REMOVE, and the text of the fields as it is stored.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "item_file.h"
 
@@ -202,6 +206,60 @@ TEST_P(RecordAccess, ClosedFileGives37) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RecordAccess, kBothStores, store_only_name);
+
+// READ of a few fields of every record, as a report reads a looked-up file through.
+struct FieldsCase {
+  const char* name;
+  std::vector<int> fields;  // places in the layout: CODE, GROUP, NAME, COUNT, TOTAL
+};
+
+const FieldsCase kFieldsCases[] = {
+    {"one text field", {2}},
+    {"the two numbers", {3, 4}},
+    {"every field", {0, 1, 2, 3, 4}},
+};
+
+class ReadFields : public ItemFileCases<FieldsCase> {};
+
+TEST_P(ReadFields, GiveEveryRecordsKeyValueAndTheFieldsAsOnFile) {
+  std::map<std::string, Item> on_file;  // by the key value of BY_NAME_GROUP
+  for (int n = 0; n < 40; ++n) {
+    add(code_of(n), "g" + std::to_string(n % 3), n == 7 ? "" : "Name " + std::to_string(40 - n));
+    item.COUNT = int16_t(n - 20);
+    item.TOTAL = 100000 * n;
+    file.put();
+    ASSERT_EQ(errorcode(), 0) << error();
+    on_file[file.key_value(BY_NAME_GROUP)] = item;
+  }
+  file.get_by_number(5);
+  const Item current = item;
+
+  std::map<std::string, int> seen;
+  file.read_fields(BY_NAME_GROUP, param().fields, [&](std::string_view key_value, const char* image) {
+    const std::string key(key_value);
+    ++seen[key];
+    ASSERT_TRUE(on_file.count(key)) << key;
+    for (int f : param().fields) {
+      const FieldSpec& field = item_layout().fields[size_t(f)];
+      EXPECT_EQ(std::string_view(image + field.offset, field.length),
+                std::string_view(reinterpret_cast<const char*>(&on_file[key]) + field.offset, field.length))
+          << key << " " << field.name;
+    }
+  });
+  EXPECT_EQ(errorcode(), 0) << error();
+  EXPECT_EQ(seen.size(), on_file.size());
+  for (const auto& [key, times] : seen) EXPECT_EQ(times, 1) << key;
+  // The buffer and the current record are as they were.
+  EXPECT_EQ(std::memcmp(&item, &current, sizeof item), 0);
+  item.NAME = "rewritten";
+  file.put();
+  EXPECT_EQ(errorcode(), 0);
+  file.get_by_number(5);
+  EXPECT_EQ(item.NAME.trimmed(), "rewritten");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadFields, ::testing::Combine(kBothStores, ::testing::ValuesIn(kFieldsCases)),
+                         store_case_name<FieldsCase>);
 
 INSTANTIATE_TEST_SUITE_P(Stores, SqliteRecordAccess, kFilesOnly, store_only_name);
 
