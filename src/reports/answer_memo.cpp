@@ -17,6 +17,9 @@ namespace {
 // trip each on a server).
 constexpr size_t kProbes = 32;
 
+// The slots from a key's home that a prefetch brings into the cache.
+constexpr size_t kSlotsAhead = 3;
+
 constexpr uint16_t kNotOnFile = 0x8000;
 constexpr uint16_t kTagBits = 0x7FFF;
 
@@ -67,7 +70,12 @@ void AnswerMemo::prefetch(std::string_view key_value) const {
   if (key_value.size() != key_length_) return;
   const Place p = place(key_value);
   __builtin_prefetch(&tags_[p.home]);
-  for (size_t line = 0; line < stride_; line += 64) __builtin_prefetch(slot(p.home) + line);
+  // Half full, a table holds a third of its keys beyond their home slot, most of
+  // them in the next two: every line of those three slots, or a third of the
+  // lookups miss the cache on the slot they find.
+  const uintptr_t from = reinterpret_cast<uintptr_t>(slot(p.home)) & ~uintptr_t(63);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(slot(p.home)) + std::min(kSlotsAhead, slots_ - p.home) * stride_;
+  for (uintptr_t line = from; line < to; line += 64) __builtin_prefetch(reinterpret_cast<const char*>(line));
 }
 
 void AnswerMemo::remember(std::string_view key_value, bool found, const char* image) {
