@@ -2,11 +2,45 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "services/calendar.h"
 
 namespace kel::reports {
+
+namespace {
+
+bool unprintable(char c) {
+  const auto b = uint8_t(c);
+  return b < 0x20 || b == 0x7F || b == 0xFF;
+}
+
+// Whether any of the eight bytes of `x` is unprintable; exact, as each test holds
+// for a byte only when it is the one tested for.
+bool any_unprintable(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  auto has_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const uint64_t below_blank = (x - kOnes * 0x20) & ~x & kHighs;
+  return (below_blank | has_zero(x ^ (kOnes * 0x7F)) | has_zero(~x)) != 0;
+}
+
+// Every unprintable byte of the `n` at `p` made a blank, eight bytes tested at a
+// time: every slot of every line is looked at, and hardly any holds one.
+void blank_unprintable(char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if (!any_unprintable(x)) continue;
+    for (size_t j = i; j < i + 8; ++j)
+      if (unprintable(p[j])) p[j] = ' ';
+  }
+  for (; i < n; ++i)
+    if (unprintable(p[i])) p[i] = ' ';
+}
+
+}  // namespace
 
 void put_text(char* out, size_t width, std::string_view text) {
   size_t n = std::min(width, text.size());
@@ -109,10 +143,7 @@ void Block::render(std::string& out, const RunState& run) const {
     // A value on file may hold bytes no form lets in (written by another tool): a
     // control byte would steer the terminal or printer, so it prints as a blank.
     // The block's own CR, LF and FF lie outside its slots.
-    std::replace_if(slot, slot + p.width, [](char c) {
-      const auto b = uint8_t(c);
-      return b < 0x20 || b == 0x7F || b == 0xFF;
-    }, ' ');
+    blank_unprintable(slot, p.width);
   }
 }
 

@@ -23,6 +23,8 @@ std::string upper(std::string_view s) {
 }
 
 int compare_upper(std::string_view a, std::string_view b) {
+  // Most calls compare a group's field with itself, record after record.
+  if (a == b) return 0;
   auto up = [](char c) { return int(uint8_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)); };
   for (size_t i = 0; i < a.size() && i < b.size(); ++i)
     if (up(a[i]) != up(b[i])) return up(a[i]) - up(b[i]);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "reports/report_bytes.h"
 
 namespace kel::reports::testing {
@@ -64,6 +66,24 @@ TEST(BlockSlots, FilledWhenWrittenCutOrPaddedToTheirWidth) {
   users = 1000;
   cost = 10000;
   EXPECT_EQ(image(block), "N: DB   DB        \n\n\r*** ******** 03/05/93\r\n\r");
+}
+
+// A value on file may hold any byte: each control byte, 0x7F and 0xFF prints as a
+// blank wherever it lies in a slot, and every other byte as it is.
+TEST(BlockSlots, UnprintableBytesOfAValuePrintAsBlanks) {
+  constexpr size_t kWidth = 13;  // eight bytes tested at once, then five one by one
+  char value[kWidth] = {};
+  Block block({""}, {copied(1, 1, int(kWidth), value, kWidth)});
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool unprintable = byte < 0x20 || byte == 0x7F || byte == 0xFF;
+    for (size_t at = 0; at < kWidth; ++at) {
+      std::memset(value, 'a' + int(at), kWidth);
+      value[at] = char(byte);
+      std::string expected(value, kWidth);
+      if (unprintable) expected[at] = ' ';
+      ASSERT_EQ(image(block), expected + "\r\n\r") << "byte " << byte << " at " << at;
+    }
+  }
 }
 
 }  // namespace

@@ -9,26 +9,32 @@
 namespace kel::records {
 namespace {
 
-void put_upper(const char* src, size_t n, std::string& out) {
+void put_upper(const char* src, size_t n, char* out) {
   for (size_t i = 0; i < n; ++i) {
-    char c = src[i];
-    out.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    const char c = src[i];
+    out[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
   }
 }
 
 }  // namespace
 
+// Every lookup and every record a report reads makes one: written in place, not
+// a character at a time.
 std::string key_value(const Layout& layout, const KeySpec& key, const char* image) {
-  std::string value;
+  size_t length = 0;
+  for (int c : key.components) length += layout.fields[size_t(c)].length;
+  std::string value(length, '\0');
+  char* out = value.data();
   for (int c : key.components) {
-    const FieldSpec& f = layout.fields[c];
+    const FieldSpec& f = layout.fields[size_t(c)];
     if (f.type == FieldType::String) {
-      put_upper(image + f.offset, f.length, value);
+      put_upper(image + f.offset, f.length, out);
     } else {
       // Numbers compare as numbers: sign bit flipped, most significant byte first.
       uint64_t v = uint64_t(read_int(image + f.offset, f.length)) ^ (uint64_t(1) << (8 * f.length - 1));
-      for (size_t i = f.length; i-- > 0;) value.push_back(char(uint8_t(v >> (8 * i))));
+      for (size_t i = 0; i < f.length; ++i) out[i] = char(uint8_t(v >> (8 * (f.length - 1 - i))));
     }
+    out += f.length;
   }
   return value;
 }
