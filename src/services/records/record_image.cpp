@@ -9,11 +9,29 @@
 namespace kel::records {
 namespace {
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// Eight bytes upper-cased at once: a byte whose high bit is clear and whose low
+// seven bits reach 'a' but not past 'z' loses its 0x20 bit. The sums stay within
+// each byte, as no seven-bit value plus 0x1F carries out of it.
+uint64_t upper8(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  const uint64_t low7 = x & ~kHighs;
+  const uint64_t from_a = low7 + kOnes * (0x80 - 'a');
+  const uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);
+  const uint64_t lower = (from_a ^ past_z) & ~x & kHighs;
+  return x ^ (lower >> 2);
+}
+
 void put_upper(const char* src, size_t n, char* out) {
-  for (size_t i = 0; i < n; ++i) {
-    const char c = src[i];
-    out[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, src + i, 8);
+    x = upper8(x);
+    std::memcpy(out + i, &x, 8);
   }
+  for (; i < n; ++i) out[i] = upper(src[i]);
 }
 
 }  // namespace

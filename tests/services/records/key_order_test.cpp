@@ -1,4 +1,6 @@
 // Key values: case folding, padding, byte order, and what keys and indexes refuse.
+#include <cstring>
+
 #include "item_file.h"
 
 namespace kel::records::testing {
@@ -38,6 +40,22 @@ TEST_P(KeyValues, KeyValueLaysComponentsEndToEndAtFullWidth) {
   item.NAME = "ab";
   item.GROUP = "g1";
   EXPECT_EQ(file.key_value(BY_NAME_GROUP), pad("AB", 20) + pad("G1", 8));
+}
+
+// Every byte value at every place of a value eight bytes and more long (folded
+// eight at a time) and of its last few: only a-z change.
+TEST_P(KeyValues, OnlyAsciiLettersAreFoldedWhereverTheyLie) {
+  for (int first = 0; first < 256; ++first) {
+    std::string name(20, ' '), group(8, ' ');
+    for (size_t i = 0; i < name.size(); ++i) name[i] = char((first + 37 * int(i)) % 256);
+    for (size_t i = 0; i < group.size(); ++i) group[i] = char((first + 101 * int(i)) % 256);
+    std::memcpy(item.NAME.data, name.data(), name.size());
+    std::memcpy(item.GROUP.data, group.data(), group.size());
+    std::string expected = name + group;
+    for (char& c : expected)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    ASSERT_EQ(file.key_value(BY_NAME_GROUP), expected) << "from byte " << first;
+  }
 }
 
 struct WriteCase {
