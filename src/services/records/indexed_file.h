@@ -186,10 +186,10 @@ class IndexedFile {
   void read_in_order(KeyId key, RecordsInOrder& out);
   // Every record's key value of `key` with its `fields` (places in the layout's
   // list), read the way that costs the store least (on a SQLite file, those columns
-  // alone), in no particular order: handed to `each` in an image of the record that
-  // holds those fields, its others unspecified. The key value is the one stored,
-  // which GET finds. As read_in_order, the buffer and the current record stay, the
-  // sequential position does not.
+  // alone), in no particular order: handed to `each` with its key value, in an
+  // image of the record that holds those fields, its others unspecified. As
+  // read_in_order, the buffer and the current record stay, the sequential position
+  // does not.
   void read_fields(KeyId key, const std::vector<int>& fields,
                    const std::function<void(std::string_view key_value, const char* image)>& each);
 

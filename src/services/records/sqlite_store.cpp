@@ -211,8 +211,9 @@ class SqliteStore final : public RecordStore {
 
   // One statement over the table alone, in its own order, decoding only the columns
   // asked for: a lookup's field or two of 10^4 packages in 4-8 ms, where the walk
-  // read ahead on threads took 12-23. Whole records are left to that walk, which
-  // reads 10^5 of them in 80-130 ms and this statement in 140-170.
+  // read ahead on threads took 12-23. Whole records are left to that walk: the
+  // files a report over 10^6 installations reads through took 80-130 ms on
+  // threads, 140-170 by this statement.
   std::optional<int> read_fields(KeyId key, const std::vector<int>& fields, char* image,
                                  const std::function<void(std::string_view)>& each) override {
     if (fields.size() >= layout.fields.size()) return std::nullopt;
