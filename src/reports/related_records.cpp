@@ -72,16 +72,13 @@ const records::IndexedFile* g_walked = nullptr;
 // (or once per group, for most of them), so reading it through costs no more than
 // the walk itself, and saves the lookups the share above would make first: a
 // report over 10^5 installations read 312 of its 10^4 packages by key (at once:
-// 0.93x). Not for a file whose share is under this many lookups: they cost less
-// than a millisecond, and made while the walk's own read-ahead starts, they let
-// the read-through wait for it (10^4 packages by publisher, 500 publishers: at
-// once 1.06x).
+// 0.93x), and 62 of its 2,000 systems, 15-50 us each, where reading the fields
+// kept of all 2,000 takes a millisecond.
 int64_t g_walk_length = 0;
-constexpr int64_t kLookupsWorthSaving = 64;
 
 // Whether the answers still missing are read ahead now, on a lookup `m` had none for.
 bool read_ahead_now(Memo& m) {
-  if (g_walk_length >= m.records && m.records >= kLookupsWorthSaving * kReadAheadRatio) return true;
+  if (g_walk_length >= m.records) return true;
   return ++m.misses * kReadAheadRatio > m.records;
 }
 

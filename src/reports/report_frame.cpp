@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/file_walk.h"
 #include "data/globals.h"
 #include "dialogs/chkerr.h"
 #include "dialogs/status_line.h"
@@ -152,17 +153,15 @@ void Run::finish() {
 
 void Run::fetch() {
   for (;;) {
-    // EOF looks ahead by reading the file, so a read error can show here first;
-    // it goes to CHKERR like an error of NEXT rather than ending the report as if
-    // the file were complete.
-    bool at_end = file_.eof();
+    // NEXT alone tells the end of the walk from a read that failed, which goes to
+    // CHKERR rather than ending the report as if the file were complete; asking
+    // EOF first would read the same entry twice.
+    const bool read = data::read_next(file_);
     if (!read_ok()) return;
-    if (at_end) {
+    if (!read) {
       stop_ = true;
       return;
     }
-    file_.next();
-    if (!read_ok()) return;
     ++processed_;
     if (def_.ahead) {
       if (const char* coming = file_.ahead(kLookAhead)) def_.ahead(coming);
