@@ -36,9 +36,14 @@ void append_utf8(std::string_view text, std::string& out) {
 }
 
 size_t to_cp437(std::string_view utf8, char* out, size_t width) {
-  // Most stored text is plain ASCII: copy that run at once.
+  // Most stored text is plain ASCII: copy that run at once, found eight bytes at a
+  // time.
   size_t n = 0;
   size_t limit = std::min(utf8.size(), width);
+  for (uint64_t x; n + 8 <= limit; n += 8) {
+    std::memcpy(&x, utf8.data() + n, 8);
+    if (x & 0x8080808080808080) break;
+  }
   while (n < limit && uint8_t(utf8[n]) < 0x80) ++n;
   std::memcpy(out, utf8.data(), n);
   size_t i = n;

@@ -161,6 +161,27 @@ TEST_P(RecordAccess, EveryByteValueRoundTripsThroughAStringField) {
   }
 }
 
+// Plain ASCII is copied in runs of eight: the first other byte may end a run at any
+// place of the field.
+TEST_P(RecordAccess, ABytePastAnAsciiRunOfAnyLengthRoundTrips) {
+  for (int at = 0; at < 20; ++at) {
+    file.clear();
+    item.CODE = "P" + std::to_string(at);
+    std::memset(item.NAME.data, 'a' + at % 26, 20);
+    item.NAME.data[at] = '\x82';
+    file.add();
+    ASSERT_EQ(errorcode(), 0) << at;
+  }
+  file.close();
+  file.open();
+  for (int at = 0; at < 20; ++at) {
+    file.get_by_number(at + 1);
+    std::string expected(20, char('a' + at % 26));
+    expected[size_t(at)] = '\x82';
+    EXPECT_EQ(item.NAME.view(), expected) << at;
+  }
+}
+
 class SqliteRecordAccess : public ItemFile {};
 
 TEST_P(SqliteRecordAccess, StoredTextIsReadableUtf8WithoutTrailingBlanks) {
