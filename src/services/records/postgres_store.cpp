@@ -118,11 +118,14 @@ class PostgresStore final : public RecordStore {
       code = session_.run(name_ + "last", "SELECT coalesce(max(\"RECNO\"), 0)::bigint FROM " + table_.table(), {}, r);
     }
     const int64_t last = code == kOk ? pg_number(r.get(), 0, 0) : 0;
+    int64_t before = 0, added = 0;
+    if (code == kOk) code = count(before);
     std::string image(layout_.record_length, ' ');
     if (code == kOk) {
       code = session_.copy_in(pg_schema::copy_sql(table_), [&](std::string& rows) {
         if (!next(image.data())) return false;
         append_copy_row(rows, layout_, image.data());
+        ++added;
         return true;
       });
     }
@@ -136,6 +139,12 @@ class PostgresStore final : public RecordStore {
       p.text(std::string(1, history::kSeparator));
       code = session_.run(name_ + "added", table_.add_history_of_added(), p, r);
     }
+    // A table a load made at least twice as large (a migration, a first import) is
+    // planned from statistics of the table it was, until the server's own analysis
+    // gets to it, a minute or more later: the reports' walks then took 1.1-1.5x
+    // psql's time instead of 0.7-0.95x. Its statistics are made with the load (a
+    // session that does not own the table is told it may not, and goes on).
+    if (code == kOk && added > 0 && added >= before) code = session_.exec("ANALYZE " + table_.table());
     int ended = session_.end(code == kOk);
     return code != kOk ? code : ended;
   }

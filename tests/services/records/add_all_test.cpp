@@ -52,5 +52,27 @@ TEST_P(AddAll, AddAllWithOneDuplicateAddsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, AddAll, kBothStores, store_only_name);
 
+// The server plans the reports' walks from the table's statistics: a load that at
+// least doubles the table makes them anew, a smaller one leaves them to the server.
+class ServerAddAll : public ItemFile {
+ protected:
+  // The rows the server's statistics say the table holds.
+  std::string rows_in_statistics() const { return stored("SELECT reltuples::bigint FROM pg_class WHERE oid = '\"ITM\"'::regclass"); }
+};
+
+TEST_P(ServerAddAll, ALoadThatDoublesTheTableGivesItStatistics) {
+  add_all_of(file, {"A", "B", "C", "D"});
+  ASSERT_EQ(errorcode(), 0) << error();
+  EXPECT_EQ(rows_in_statistics(), "4\n");
+  add_all_of(file, {"E", "F"});
+  ASSERT_EQ(errorcode(), 0) << error();
+  EXPECT_EQ(rows_in_statistics(), "4\n");
+  add_all_of(file, {"G", "H", "I", "J", "K", "L"});
+  ASSERT_EQ(errorcode(), 0) << error();
+  EXPECT_EQ(rows_in_statistics(), "12\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ServerAddAll, kServerOnly, store_only_name);
+
 }  // namespace
 }  // namespace kel::records::testing
