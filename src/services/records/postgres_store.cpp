@@ -142,7 +142,7 @@ class PostgresStore final : public RecordStore {
     // A table a load made at least twice as large (a migration, a first import) is
     // planned from statistics of the table it was, until the server's own analysis
     // gets to it, a minute or more later: the reports' walks then took 1.1-1.5x
-    // psql's time instead of 0.7-0.95x. Its statistics are made with the load (a
+    // psql's time instead of 0.5-0.95x. Its statistics are made with the load (a
     // session that does not own the table is told it may not, and goes on).
     if (code == kOk && added > 0 && added >= before) code = session_.exec("ANALYZE " + table_.table());
     int ended = session_.end(code == kOk);
