@@ -60,6 +60,8 @@ TEST(InstallationsInTerminal, ThreeInstallationsRecordedThroughF2FollowTheRename
   s.repeat("Enter", 7);  // on through the form, past the prompt
   ASSERT_TRUE(s.wait_until_gone("WordPerfect")) << s.dump();
   s.keys({"Escape"});
+  // The mode's letter only once the menu is back, never with the Escape as one key.
+  ASSERT_TRUE(s.wait_until_gone("Record will be Added")) << s.dump();
 
   ASSERT_NO_FATAL_FAILURE(kel::e2e::rename_package(s, "wpw"));
   s.keys({"Escape", "Escape"});

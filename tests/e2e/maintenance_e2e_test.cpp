@@ -53,6 +53,9 @@ TEST(MaintenanceInTerminal, PublishersAddedChangedAndDeletedAreThereInTheNextRun
   add_publisher(s, "Core Systems", "core");
   ASSERT_TRUE(s.wait_for("Record will be Added"));
   s.keys({"Escape"});  // out of the empty form: back to the mode menu
+  // The mode's letter only once the menu is back: sent while the program still
+  // paints, it could reach it with the Escape, as one Alt key.
+  ASSERT_TRUE(s.wait_until_gone("Record will be Added"));
 
   s.type("C");
   ASSERT_TRUE(s.wait_for("Search:"));
@@ -67,6 +70,7 @@ TEST(MaintenanceInTerminal, PublishersAddedChangedAndDeletedAreThereInTheNextRun
   for (int i = 0; i < 12; ++i) s.keys({"Enter"});
   ASSERT_TRUE(s.wait_for_at(kDescriptionRow, kDescriptionCol, "Core SystemsX"));  // the table again
   s.keys({"Escape"});
+  ASSERT_TRUE(s.wait_until_gone("Search:"));
 
   s.type("D");
   ASSERT_TRUE(s.wait_for("Search:"));
@@ -108,6 +112,7 @@ TEST(MaintenanceInTerminal, ASearchArrivingInOneWriteMovesTheBarBeforeEnterPicks
   ASSERT_NO_FATAL_FAILURE(
       kel::e2e::add_systems(s, {{"Desk 1", "pc1"}, {"Desk 2", "pc2"}, {"Server two", "server02"}}));
   s.keys({"Escape"});  // out of the empty form: back to the mode menu
+  ASSERT_TRUE(s.wait_until_gone("Record will be Added"));
 
   s.type("C");
   ASSERT_TRUE(s.wait_for("Search:"));

@@ -36,9 +36,12 @@ TEST(SoftwareInTerminal, APackageAddedThroughTheLookupsAndRenamedIsListed) {
   s.keys({"Enter"});  // accepted: an empty form for the next one
   ASSERT_TRUE(s.wait_until_gone("WordPerfect"));
   s.keys({"Escape"});
+  // Each mode's letter only once the menu is back, never with the Escape as one key.
+  ASSERT_TRUE(s.wait_until_gone("Record will be Added")) << s.dump();
 
   ASSERT_NO_FATAL_FAILURE(kel::e2e::rename_package(s, "wp6"));
   s.keys({"Escape"});
+  ASSERT_TRUE(s.wait_until_gone("Search:")) << s.dump();
 
   s.type("L");
   ASSERT_TRUE(s.wait_for("Press <Enter> to begin"));
