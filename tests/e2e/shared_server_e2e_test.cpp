@@ -71,6 +71,10 @@ TEST(SharedServer, TwoCopiesAddAtOnceAndAStaleChangeIsRefused) {
   ASSERT_TRUE(b.wait_for("Record will be Added"));
   a.keys({"Escape"});
   b.keys({"Escape"});
+  // A mode's letter only once the menu is back: sent while the program still
+  // paints, it could reach it with the Escape, as one Alt key.
+  ASSERT_TRUE(a.wait_until_gone("Record will be Added")) << a.dump();
+  ASSERT_TRUE(b.wait_until_gone("Record will be Added")) << b.dump();
 
   // Both open ALPHA0; B's change is accepted first, A's then finds it changed.
   ASSERT_NO_FATAL_FAILURE(begin_change(a, "alpha0", "Alpha 0", " by A"));
@@ -84,12 +88,12 @@ TEST(SharedServer, TwoCopiesAddAtOnceAndAStaleChangeIsRefused) {
   a.keys({"Escape"});  // out of the form: the table, on ALPHA0
   ASSERT_TRUE(a.wait_for("Search:")) << a.dump();
   a.keys({"Escape"});
-  ASSERT_TRUE(a.wait_for("Select:")) << a.dump();
+  ASSERT_TRUE(a.wait_until_gone("Search:")) << a.dump();
 
   // A changes ALPHA1 while B deletes it: A's form closes once A has seen why.
   ASSERT_NO_FATAL_FAILURE(begin_change(a, "alpha1", "Alpha 1", " by A"));
   b.keys({"Escape"});
-  ASSERT_TRUE(b.wait_for("Select:")) << b.dump();
+  ASSERT_TRUE(b.wait_until_gone("Search:")) << b.dump();
   b.type("D");
   ASSERT_TRUE(b.wait_for("Search:")) << b.dump();
   b.type("alpha1");
@@ -108,7 +112,7 @@ TEST(SharedServer, TwoCopiesAddAtOnceAndAStaleChangeIsRefused) {
   // Every publisher either copy added and none deleted is there, and ALPHA0 holds
   // B's change.
   b.keys({"Escape"});
-  ASSERT_TRUE(b.wait_for("Select:")) << b.dump();
+  ASSERT_TRUE(b.wait_until_gone("Search:")) << b.dump();
   b.type("C");
   ASSERT_TRUE(b.wait_for("Search:")) << b.dump();
   b.keys({"Home"});
