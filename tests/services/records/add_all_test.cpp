@@ -57,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Stores, AddAll, kBothStores, store_only_name);
 class ServerAddAll : public ItemFile {
  protected:
   // The rows the server's statistics say the table holds.
-  std::string rows_in_statistics() const { return stored("SELECT reltuples::bigint FROM pg_class WHERE oid = '\"ITM\"'::regclass"); }
+  std::string rows_in_statistics() const {
+    return stored("SELECT reltuples::bigint FROM pg_class WHERE oid = '\"ITM\"'::regclass");
+  }
 };
 
 TEST_P(ServerAddAll, ALoadThatDoublesTheTableGivesItStatistics) {
