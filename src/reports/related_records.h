@@ -35,8 +35,8 @@ void look_up(records::IndexedFile& file, records::KeyId key, void* buffer, KeptF
 // record order, which costs far less than reading them one by one by key; never
 // those of `walked`, the file the report walks, whose position it keeps. A walk of
 // `every_record_looks_up` records (0 when a filter may pass only some of them)
-// reads a looked-up file that holds 2,048 records or more, and no more than the
-// walk, ahead at the first lookup it does not answer.
+// reads a looked-up file that holds no more records than the walk ahead at the
+// first lookup it does not answer, only the fields its lookups keep.
 void forget_lookups(const records::IndexedFile& walked, int64_t every_record_looks_up);
 
 // The related records the reports print, each read into its global buffer by the
